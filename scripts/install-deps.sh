@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and demonstrating Levelizer needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+    # build and tests
+    cmake g++ make pkg-config clang-format
+    googletest libgtest-dev libgmock-dev
+    # the embedded default database
+    libsqlite3-dev sqlite3
+    # ODBC: the driver manager, FreeTDS for SQL Server, and the SQLite driver the tests use
+    unixodbc unixodbc-dev tdsodbc libsqliteodbc
+    # the settings window and its tests
+    qt6-base-dev xvfb xauth x11-utils
+    # benchmarks
+    libbenchmark-dev
+)
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+else
+    sudo=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

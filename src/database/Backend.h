@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/Parameter.h"
+
+namespace levelizer::database {
+
+// What the facade needs of a database engine. One backend per engine (SQLite, ODBC); every
+// method reports failure as an Error that carries the engine's own text.
+
+struct ColumnInfo {
+    std::string name;      // the result column's name (its alias)
+    int type = 0;          // DataType code
+    long definedSize = 0;  // in characters; 0 where the type has no defined size
+};
+
+class BackendReader {
+public:
+    virtual ~BackendReader() = default;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    // Moves to the next row (the first call to the first row); false when no row is left.
+    virtual bool Fetch() = 0;
+    // The value of a column of the current row as text, or nullopt for null. The view stays
+    // valid until the next Fetch.
+    virtual std::optional<std::string_view> Value(std::size_t column) const = 0;
+};
+
+class BackendStatement {
+public:
+    virtual ~BackendStatement() = default;
+    // Runs the statement once; the Value of parameters[i] goes to the i-th marker, as text,
+    // converted to that parameter's Type.
+    virtual void Execute(std::span<const Parameter> parameters) = 0;
+};
+
+class BackendConnection {
+public:
+    virtual ~BackendConnection() = default;
+    virtual std::unique_ptr<BackendReader> OpenReader(const std::string& sql) = 0;
+    virtual std::unique_ptr<BackendStatement> Prepare(
+        const std::string& sql, std::span<const Parameter> parameters) = 0;
+    // Ends the session; whatever was written is kept (committed).
+    virtual void Close() = 0;
+};
+
+}  // namespace levelizer::database

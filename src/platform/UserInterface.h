@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace levelizer {
+
+enum class MessageIcon { Information, Critical };
+
+// What the program needs of a user interface: modal message boxes and the application-wide
+// busy pointer. The Qt form shows real boxes; the console form writes to stderr and never
+// blocks; tests install a recording form.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // Shows a modal box with one OK button and returns when it has been closed.
+    virtual void ShowMessage(const std::string& text, const std::string& caption,
+                             MessageIcon icon) = 0;
+    // The busy pointer (true) or the default pointer (false).
+    virtual void SetBusy(bool busy) = 0;
+    // A short line on how far a run has come; forms that cannot show it ignore it.
+    virtual void ShowProgress(const std::string& /*line*/) {}
+    // The run is over: whatever the progress display left behind is cleared.
+    virtual void EndProgress(const std::string& /*summary*/) {}
+};
+
+// The user interface of the process: installed once at start-up (tests install their own).
+// Until something is installed the console form serves.
+UserInterface& CurrentUserInterface();
+// Installs a new user interface and returns the one it replaces.
+std::unique_ptr<UserInterface> InstallUserInterface(std::unique_ptr<UserInterface> ui);
+
+}  // namespace levelizer
