@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/Command.h"
+#include "output/InsertPlan.h"
+
+namespace levelizer {
+
+// Writes one balanced row: every parameter of `cmdInsert` gets its value (the row's keys,
+// description and context from the arguments, the ancestor levels from `LevelBuffer`: cells
+// 3n-2 key, 3n-1 description, 3n marker for level n, and cell 3 x iLevelCount for
+// Child_Prefix), then the command runs once. A blank parent key, or a blank first part of a
+// two-part one, is written as iFillLength underscores.
+//
+// Returns true when the row was inserted. On any failure the error's text is shown in a
+// message box captioned "Levelizer" and the result is false.
+//
+// The settings (sChildColumn to iLevelCount and bTwoPartKey) must be those the command was
+// prepared with. A caller that writes many rows keeps one InsertPlan beside the command and
+// passes it on every call; the form without a plan looks every name up again for each row.
+bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
+                       const std::string& sParentColumn, bool bDescription, bool bContext,
+                       const std::string& sDescColumn, const std::string& sContextColumn,
+                       int16_t iLevelCount, const std::string& sChildKey,
+                       const std::string& sParentKey, const std::string& sDescription,
+                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan);
+
+bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
+                       const std::string& sParentColumn, bool bDescription, bool bContext,
+                       const std::string& sDescColumn, const std::string& sContextColumn,
+                       int16_t iLevelCount, const std::string& sChildKey,
+                       const std::string& sParentKey, const std::string& sDescription,
+                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       const std::vector<std::string>& LevelBuffer);
+
+}  // namespace levelizer
