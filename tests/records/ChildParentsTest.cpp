@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+#include "records/ChildParents.h"
+
+namespace levelizer {
+namespace {
+
+std::vector<std::string> Children(const ChildParents& records) {
+    std::vector<std::string> children;
+    for (const auto& record : records) children.push_back(record->Child());
+    return children;
+}
+
+// Runs the call, expects Error with the number, and returns its text.
+template <typename Call>
+std::string ErrorText(int number, Call call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), number) << error.what();
+        return error.Text();
+    }
+    ADD_FAILURE() << "no error " << number;
+    return {};
+}
+
+TEST(ChildParent, StartsEmptyAndStoresExactly) {
+    ChildParent record;
+    EXPECT_EQ(record.Child(), "");
+    EXPECT_EQ(record.Parent(), "");
+    EXPECT_EQ(record.Description(), "");
+    EXPECT_EQ(record.Context(), "");
+    record.SetDescription("  Desc with blanks  ");
+    EXPECT_EQ(record.Description(), "  Desc with blanks  ");
+}
+
+TEST(ChildParents, AddStoresFieldsInOrderAndSharesTheRecord) {
+    ChildParents records;
+    EXPECT_EQ(records.Count(), 0);
+    EXPECT_EQ(records.begin(), records.end());
+
+    auto added = records.Add("C", "P", "D", "X", "key");
+    EXPECT_EQ(added->Child(), "C");
+    EXPECT_EQ(added->Parent(), "P");
+    EXPECT_EQ(added->Description(), "D");
+    EXPECT_EQ(added->Context(), "X");
+    EXPECT_EQ(records.Item("key"), added);
+    EXPECT_EQ(records.Item(1), added);
+    EXPECT_EQ(*records.begin(), added);
+
+    // A change through one holder is seen by every other.
+    records.Item("KEY")->SetDescription("changed");
+    EXPECT_EQ((*records.begin())->Description(), "changed");
+    EXPECT_EQ(added->Description(), "changed");
+}
+
+TEST(ChildParents, EntryWithoutKeyIsFoundByPositionNeverByKey) {
+    ChildParents records;
+    records.Add("A", "", "", "", "a");
+    auto keyless = records.Add("B", "", "", "");
+    EXPECT_EQ(records.Count(), 2);
+    EXPECT_EQ(records.Item(2), keyless);
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "B"}));
+    ErrorText(Error::kInvalidArgument, [&] { records.Item(""); });
+    // Any number of entries may go without a key.
+    records.Add("C", "", "", "");
+    EXPECT_EQ(records.Count(), 3);
+}
+
+TEST(ChildParents, KeysIgnoreLetterCaseBeyondAscii) {
+    struct Case {
+        const char* stored;
+        const char* sought;
+    } cases[] = {
+        {"abc", "ABC"},
+        {"Émile", "émile"},  // Latin-1 Supplement
+        {"ÀÖØÞ", "àöøþ"},    // both ends of its ranges
+        {"Łódź", "łÓDŹ"},    // Latin Extended-A, both directions
+        {"µ", "Μ"},          // micro sign and Greek capital mu
+        {"Ÿ", "ÿ"},          // capital outside its block
+        {"ĳ", "Ĳ"},
+        {"Straſe", "STRASE"},             // long s                       // ligature pair
+        {"ΑΘΗΝΑ", "αθηνα"},               // Greek
+        {"Άρης", "άΡΗΣ"},                 // with tonos
+        {"ὀδός", "ὀδόσ"},                 // final sigma is sigma
+        {"МОСКВА Ёж", "москва ёж"},       // Cyrillic
+        {"Ґ", "ґ"},                       // Cyrillic pair outside the basic alphabet
+        {"Child\r\nKey", "CHILD\r\nkey"}  // lookup keys with a context
+    };
+    for (const auto& c : cases) {
+        ChildParents records;
+        auto added = records.Add("x", "", "", "", c.stored);
+        EXPECT_EQ(records.Item(c.sought), added) << c.stored << " / " << c.sought;
+        ErrorText(Error::kDuplicateKey, [&] { records.Add("y", "", "", "", c.sought); });
+        EXPECT_EQ(records.Count(), 1) << c.stored;
+    }
+}
+
+TEST(ChildParents, DifferentLettersStayDifferentKeys) {
+    // Letters that merely look alike, letters whose case mapping is not one-to-one, and bytes
+    // that are not UTF-8 must not merge keys.
+    const char* keys[] = {"e", "é", "è", "ß",    "ss",       "i",    "ı", "İ",
+                          "σ", "s", "A", "\xC3", "\xC3\x28", "\xE9", "Å", "Α" /* Greek */};
+    ChildParents records;
+    for (const char* key : keys) records.Add(key, "", "", "", key);
+    EXPECT_EQ(records.Count(), static_cast<int>(std::size(keys)));
+    for (const char* key : keys) EXPECT_EQ(records.Item(key)->Child(), key);
+    EXPECT_EQ(records.Item("a")->Child(), "A");
+    EXPECT_EQ(records.Item("å")->Child(), "Å");
+}
+
+TEST(ChildParents, DuplicateKeyLeavesCollectionUnchanged) {
+    ChildParents records;
+    auto first = records.Add("A", "", "", "", "abc");
+    const std::string text =
+        ErrorText(Error::kDuplicateKey, [&] { records.Add("B", "", "", "", "ABC"); });
+    EXPECT_NE(text.find("'ABC'"), std::string::npos) << text;
+    EXPECT_EQ(records.Count(), 1);
+    EXPECT_EQ(records.Item("abc"), first);
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"A"}));
+    // The collection still takes new keys after a failure.
+    records.Add("C", "", "", "", "c");
+    EXPECT_EQ(records.Item(2)->Child(), "C");
+}
+
+TEST(ChildParents, ItemAndRemoveRefuseUnknownKeysAndPositions) {
+    ChildParents records;
+    records.Add("A", "", "", "", "a");
+    records.Add("B", "", "", "", "b");
+    struct Case {
+        const char* what;
+        int number;
+        std::function<void()> call;
+    } cases[] = {
+        {"Item(0)", Error::kOutOfRange, [&] { records.Item(0); }},
+        {"Item(Count+1)", Error::kOutOfRange, [&] { records.Item(3); }},
+        {"Item(-1)", Error::kOutOfRange, [&] { records.Item(-1); }},
+        {"Item(unknown)", Error::kInvalidArgument, [&] { records.Item("zz"); }},
+        {"Remove(0)", Error::kOutOfRange, [&] { records.Remove(0); }},
+        {"Remove(Count+1)", Error::kOutOfRange, [&] { records.Remove(3); }},
+        {"Remove(unknown)", Error::kInvalidArgument, [&] { records.Remove("zz"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorText(c.number, c.call);
+        EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(records.Item("a")->Child(), "A");
+        EXPECT_EQ(records.Item("B")->Child(), "B");
+    }
+    EXPECT_NE(ErrorText(Error::kInvalidArgument, [&] { records.Item("zz"); }).find("'zz'"),
+              std::string::npos);
+}
+
+TEST(ChildParents, RemoveMovesLaterEntriesUpAndKeepsKeysRight) {
+    ChildParents records;
+    records.Add("A", "", "", "", "a");
+    records.Add("B", "", "", "", "b");
+    records.Add("N", "", "", "");  // no key
+    records.Add("C", "", "", "", "c");
+    records.Add("D", "", "", "", "d");
+
+    records.Remove(1);
+    EXPECT_EQ(records.Count(), 4);
+    EXPECT_EQ(records.Item(1)->Child(), "B");
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "C", "D"}));
+    ErrorText(Error::kInvalidArgument, [&] { records.Item("a"); });
+
+    records.Remove("C");
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "D"}));
+    EXPECT_EQ(records.Item("d")->Child(), "D");
+    EXPECT_EQ(records.Item("b")->Child(), "B");
+
+    records.Remove(2);  // the entry without a key
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "D"}));
+    EXPECT_EQ(records.Item("D"), records.Item(2));
+
+    // A removed key may be added again; it goes to the end.
+    records.Add("A2", "", "", "", "A");
+    EXPECT_EQ(records.Item("a"), records.Item(3));
+}
+
+TEST(ChildParents, RecordOutlivesItsRemovalWhileHeld) {
+    ChildParents records;
+    auto held = records.Add("A", "P", "", "", "a");
+    records.Remove("a");
+    EXPECT_EQ(records.Count(), 0);
+    EXPECT_EQ(held->Parent(), "P");
+}
+
+TEST(ChildParents, ManyKeysStayFindable) {
+    // Growth of the entries and rehashing of the index must not lose or misplace keys.
+    ChildParents records;
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string key = "Key" + std::to_string(i);
+        records.Add(key, "", "", "", key);
+    }
+    for (int i = 0; i < kCount; i += 997) {
+        const std::string key = "KEY" + std::to_string(i);
+        EXPECT_EQ(records.Item(key)->Child(), "Key" + std::to_string(i));
+        EXPECT_EQ(records.Item(i + 1)->Child(), "Key" + std::to_string(i));
+    }
+}
+
+}  // namespace
+}  // namespace levelizer
