@@ -18,6 +18,7 @@ public:
     // Ends the program at once with an exit status.
     using ProgramEnder = std::function<void(int status)>;
 
+    // `argumentText` is the process's command line after the program's name, as one text.
     frmMain(std::string argumentText, ConversionRunner runConversion);
 
     // The thirteen setting texts, one per text box of the settings window.
@@ -40,22 +41,34 @@ public:
 
     // The window to show on the no-switch road; without one that road only shows the message.
     void AttachWindow(SettingsWindow* window) { window_ = window; }
+    // The default ends the process on the spot; tests put in one that only records.
     void SetProgramEnder(ProgramEnder ender) { endProgram_ = std::move(ender); }
 
     // The load handler; returns the process exit status (0 only after a successful run).
+    // Errors are not caught here: they reach the process entry, which shows them. When the
+    // settings cannot be gathered the status file, if named, is first set to "FAILURE".
     int Form_Load();
+    // Tokenises the argument text and applies every switch. A value of N that names no status
+    // file stops the reading with the invalid-argument error.
     void GetCommandLine();
+    // The fourteen values of a run, with the three conversions; throws their errors.
     RunSettings GatherRunSettings() const;
+    // Runs with the texts as the window holds them; the window stays open. A failure is shown
+    // (and the status file set to "FAILURE"), never thrown into the window.
     void cmdContinue_Click();
+    // Ends the program at once: status 0 when the last run from the window succeeded.
     void cmdExit_Click();
 
 private:
-    void ApplySwitch(const std::string& name, const std::string& value);
+    // `secretToken`: the switch token is itself the password (the value of a P before it), so
+    // a message may show neither its name nor its value.
+    void ApplySwitch(const std::string& name, const std::string& value, bool secretToken = false);
 
     std::string argumentText_;
     ConversionRunner runConversion_;
     ProgramEnder endProgram_;
     SettingsWindow* window_ = nullptr;
+    bool lastRunSucceeded_ = false;
 };
 
 }  // namespace levelizer

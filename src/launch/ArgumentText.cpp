@@ -1,0 +1,56 @@
+#include "launch/ArgumentText.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "launch/CommandLineTokens.h"
+
+namespace levelizer {
+
+ArgumentText RebuildArgumentText(const std::vector<std::string_view>& arguments) {
+    ArgumentText result;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (i > 0) result.text.push_back(' ');
+        bool quoted = argument.empty() || argument.find_first_of(" \t") != std::string_view::npos;
+        if (quoted) result.text.push_back('"');
+        result.starts.push_back(result.text.size());
+        result.text.append(argument);
+        if (quoted) result.text.push_back('"');
+    }
+    return result;
+}
+
+ArgumentText RebuildArgumentText(int argc, const char* const* argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return RebuildArgumentText(arguments);
+}
+
+std::size_t WipePasswordArguments(int argc, char** argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    ArgumentText rebuilt = RebuildArgumentText(arguments);
+
+    // Without the token limit: a value past it is never used, but it is still a secret.
+    constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+    std::vector<std::string> tokens = TokeniseCommandLine(rebuilt.text, kNoLimit);
+
+    std::size_t wiped = 0;
+    // A token can draw on several arguments (quotes inside them join their neighbours), so
+    // every character is traced back to the argument it came from.
+    for (std::size_t pos :
+         TokenCharacterPositions(rebuilt.text, PasswordValuePositions(tokens), kNoLimit)) {
+        auto after = std::upper_bound(rebuilt.starts.begin(), rebuilt.starts.end(), pos);
+        if (after == rebuilt.starts.begin()) continue;
+        std::size_t index = static_cast<std::size_t>(after - rebuilt.starts.begin()) - 1;
+        std::size_t offset = pos - rebuilt.starts[index];
+        // A blank between arguments or a quote added by the rebuild belongs to no argument.
+        if (offset >= arguments[index].size()) continue;
+        argv[index + 1][offset] = '*';
+        ++wiped;
+    }
+    return wiped;
+}
+
+}  // namespace levelizer

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace levelizer {
+
+// The process receives its arguments already split; the command line is read as one text, so
+// it is put back together: an argument that is empty or holds a blank or a tab is wrapped in
+// double quotes, and the arguments are joined by one blank. A shell's "My Table" thus arrives
+// as one token again.
+struct ArgumentText {
+    std::string text;
+    // Where each argument's own characters begin in the text (after its opening quote, if any);
+    // the argument fills the next `arguments[i].size()` characters.
+    std::vector<std::size_t> starts;
+};
+
+// `arguments` excludes the program's own name.
+ArgumentText RebuildArgumentText(const std::vector<std::string_view>& arguments);
+// From main's argc and argv: argv[0], the program's name, is left out.
+ArgumentText RebuildArgumentText(int argc, const char* const* argv);
+
+// The password switch's value lies in the process's own argument memory, where every local
+// user can read it (/proc/PID/cmdline, the process list). This overwrites each of its
+// characters in place with "*", keeping the lengths and every other argument intact. Every
+// value of a P switch is wiped, also one beyond the token limit. Returns how many characters
+// were overwritten.
+std::size_t WipePasswordArguments(int argc, char** argv);
+
+}  // namespace levelizer

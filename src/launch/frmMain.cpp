@@ -1,0 +1,163 @@
+#include "launch/frmMain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "launch/CommandLineTokens.h"
+#include "launch/SettingsWindow.h"
+#include "launch/StatusFilePath.h"
+#include "launch/StoppingError.h"
+#include "platform/Error.h"
+#include "platform/TextConversions.h"
+#include "platform/UserInterface.h"
+
+namespace levelizer {
+
+namespace {
+
+constexpr const char* kHostCaption = "Trevolan - Levelizer";
+constexpr const char* kStartupMessage =
+    "This program is only meant to be started from the Trevolan";
+// Stands for a switch name or value taken from the password token; its length tells nothing.
+constexpr const char* kMasked = "********";
+
+// Nothing may run after the end: output already written is flushed, and the process goes
+// without unwinding, so no further handler or destructor of the window runs.
+void EndProcessAtOnce(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+frmMain::frmMain(std::string argumentText, ConversionRunner runConversion)
+    : argumentText_(std::move(argumentText)),
+      runConversion_(std::move(runConversion)),
+      endProgram_(EndProcessAtOnce) {}
+
+int frmMain::Form_Load() {
+    m_commandline = false;
+    GetCommandLine();
+
+    if (m_commandline) {
+        RunSettings settings;
+        try {
+            settings = GatherRunSettings();
+        } catch (const Error&) {
+            // An earlier run's "SUCCESS" must not stand for this run. The process entry sets
+            // it again while reporting, and says so if the file cannot be written.
+            MarkStatusFailure(mstrStatusFile);
+            throw;
+        }
+        bool succeeded = runConversion_(settings);
+        // The form unloads here; with it gone the process ends once this handler returns.
+        return succeeded ? 0 : 1;
+    }
+
+    if (window_) window_->Show(*this);
+    CurrentUserInterface().ShowMessage(kStartupMessage, kHostCaption, MessageIcon::Information);
+    // Closing the message ends the program: the caller returns this status at once.
+    return 1;
+}
+
+void frmMain::GetCommandLine() {
+    std::vector<std::string> tokens = TokeniseCommandLine(argumentText_);
+    std::vector<std::size_t> passwordTokens = PasswordValuePositions(tokens);
+    m_commandline = false;
+    if (tokens.size() < 2) return;
+
+    // A status path that was taken is a file path, and on this platform an absolute one begins
+    // with "/". Visited as a switch it could only ever give a wrong-argument message (no switch
+    // name holds an "@"), on every run the host starts; so that visit is left out.
+    std::size_t statusPathToken = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (i == statusPathToken || !IsSwitchToken(tokens[i])) continue;
+        std::string name = tokens[i].substr(1);
+        std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
+        bool secret = std::binary_search(passwordTokens.begin(), passwordTokens.end(), i);
+        ApplySwitch(name, value, secret);
+        if (name == "N") statusPathToken = i + 1;
+    }
+}
+
+void frmMain::ApplySwitch(const std::string& name, const std::string& value, bool secretToken) {
+    struct Setting {
+        const char* name;
+        std::string frmMain::*text;
+    };
+    static const Setting kSettings[] = {
+        {"i", &frmMain::txtInputTable},     {"o", &frmMain::txtOutputTable},
+        {"n", &frmMain::txtIncludeParents}, {"l", &frmMain::txtDepth},
+        {"c", &frmMain::txtChildColumn},    {"p", &frmMain::txtParentColumn},
+        {"d", &frmMain::txtDescColumn},     {"t", &frmMain::txtContextColumn},
+        {"S", &frmMain::txtServerName},     {"D", &frmMain::txtDatabase},
+        {"T", &frmMain::txtTrusted},        {"U", &frmMain::TxtUserName},
+        {"P", &frmMain::TxtPassword},
+    };
+
+    if (name == "N") {
+        try {
+            mstrStatusFile = StatusFilePathFromSwitch(value);
+        } catch (const Error& e) {
+            // The later N names no status file, so none is known any more: the program stops
+            // without touching a file named by an earlier N.
+            mstrStatusFile.clear();
+            if (secretToken)
+                throw Error(e.Number(), "a switch value names no status file: it holds no \"@\"");
+            throw;
+        }
+        m_commandline = true;
+        return;
+    }
+    for (const Setting& setting : kSettings) {
+        if (name == setting.name) {
+            this->*setting.text = value;
+            m_commandline = true;
+            return;
+        }
+    }
+    const std::string& shownName = secretToken ? kMasked : name;
+    const std::string& shownValue = secretToken ? kMasked : value;
+    CurrentUserInterface().ShowMessage(
+        "Wrong argument in commandline: " + shownName + " with value " + shownValue, kHostCaption,
+        MessageIcon::Critical);
+}
+
+RunSettings frmMain::GatherRunSettings() const {
+    RunSettings s;
+    s.StatusFile = mstrStatusFile;
+    s.InputTable = txtInputTable;
+    s.OutputTable = txtOutputTable;
+    s.IncludeParents = BooleanFromText(txtIncludeParents, "the include-parents setting (n)");
+    s.Depth = DepthFromText(txtDepth, "the depth setting (l)");
+    s.ChildColumn = txtChildColumn;
+    s.ParentColumn = txtParentColumn;
+    s.DescColumn = txtDescColumn;
+    s.ContextColumn = txtContextColumn;
+    s.ServerName = txtServerName;
+    s.Database = txtDatabase;
+    s.Trusted = BooleanFromText(txtTrusted, "the trusted-connection setting (T)");
+    s.UserName = TxtUserName;
+    s.Password = TxtPassword;
+    return s;
+}
+
+void frmMain::cmdContinue_Click() {
+    // A window's handler must not let an error escape into the toolkit's event loop; the
+    // person sees it and may correct the settings.
+    try {
+        lastRunSucceeded_ = false;
+        lastRunSucceeded_ = runConversion_(GatherRunSettings());
+    } catch (const Error& e) {
+        ReportStoppingError(e, mstrStatusFile);
+    } catch (const std::exception& e) {
+        ReportStoppingError(e, mstrStatusFile);
+    }
+}
+
+void frmMain::cmdExit_Click() {
+    endProgram_(lastRunSucceeded_ ? 0 : 1);
+}
+
+}  // namespace levelizer
