@@ -1,0 +1,88 @@
+#include "conversion/AddSourceRow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion/RunState.h"
+#include "platform/Error.h"
+
+namespace levelizer {
+namespace {
+
+template <typename Call>
+std::string ErrorText(int number, Call call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), number) << error.what();
+        return error.Text();
+    }
+    ADD_FAILURE() << "no error " << number;
+    return {};
+}
+
+TEST(AddSourceRow, RecordIsSharedBetweenCollectionAndChildIndex) {
+    RunState state(3, false);
+    AddSourceRow(state, "B", "A", "desc", "");
+    const auto& byIndex = state.dictChildren.at("B");
+    EXPECT_EQ(byIndex, state.colChildParents.Item("B"));
+    byIndex->SetDescription("seen by both");
+    EXPECT_EQ(state.colChildParents.Item(1)->Description(), "seen by both");
+}
+
+TEST(AddSourceRow, EveryParentKeyCountsAlsoWithoutRecord) {
+    RunState state(3, false);
+    AddSourceRow(state, "A", "", "", "");   // top: the empty parent key is a parent key too
+    AddSourceRow(state, "S", "S", "", "");  // names itself: no record, still a parent
+    AddSourceRow(state, "B", "A", "", "");
+    AddSourceRow(state, "C", "A", "", "");  // A again: held once
+    EXPECT_EQ(state.colChildParents.Count(), 3);
+    EXPECT_FALSE(state.dictChildren.contains("S"));
+    EXPECT_EQ(state.dictParents, (ParentSet{"", "S", "A"}));
+}
+
+TEST(AddSourceRow, ContextsMakeDifferentNodes) {
+    RunState state(3, false);
+    state.bContext = true;
+    AddSourceRow(state, "A", "P", "", "K1");
+    AddSourceRow(state, "A", "P", "", "K2");
+    AddSourceRow(state, "", "", "", "K3");  // names itself under its context: no record
+    EXPECT_EQ(state.colChildParents.Count(), 2);
+    EXPECT_TRUE(state.dictChildren.contains("K1\r\nA"));
+    EXPECT_TRUE(state.dictChildren.contains("K2\r\nA"));
+    EXPECT_EQ(state.dictParents, (ParentSet{"K1\r\nP", "K2\r\nP", "K3\r\n"}));
+    // Under a context an empty child key is an ordinary key.
+    AddSourceRow(state, "", "P", "", "K1");
+    EXPECT_TRUE(state.dictChildren.contains("K1\r\n"));
+}
+
+TEST(AddSourceRow, DuplicateChildKeyIgnoringCaseEndsTheRun) {
+    RunState plain(3, false);
+    AddSourceRow(plain, "Émile", "P", "", "");
+    std::string text =
+        ErrorText(Error::kDuplicateKey, [&] { AddSourceRow(plain, "éMILE", "Q", "", ""); });
+    EXPECT_NE(text.find("'éMILE'"), std::string::npos) << text;
+    EXPECT_EQ(plain.colChildParents.Count(), 1);
+    EXPECT_EQ(plain.dictChildren.size(), 1u);
+
+    RunState withContext(3, false);
+    withContext.bContext = true;
+    AddSourceRow(withContext, "a", "P", "", "Ctx");
+    text = ErrorText(Error::kDuplicateKey, [&] { AddSourceRow(withContext, "A", "P", "", "CTX"); });
+    EXPECT_NE(text.find("'A'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'CTX'"), std::string::npos) << text;
+}
+
+TEST(AddSourceRow, EmptyChildKeyWithParentEndsTheRun) {
+    RunState state(3, false);
+    const std::string text =
+        ErrorText(Error::kInvalidArgument, [&] { AddSourceRow(state, "", "Papa", "", ""); });
+    EXPECT_NE(text.find("'Papa'"), std::string::npos) << text;
+    // Empty child and empty parent name each other: no record, no error.
+    AddSourceRow(state, "", "", "", "");
+    EXPECT_EQ(state.colChildParents.Count(), 0);
+}
+
+}  // namespace
+}  // namespace levelizer
