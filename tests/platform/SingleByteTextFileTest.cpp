@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -141,17 +142,38 @@ TEST_F(TextFileFolder, PathsThatCannotBeOpenedAreError75NamingThePath) {
     }
 }
 
-TEST_F(TextFileFolder, FolderWithoutWritePermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-    fs::create_directory(PathOf("locked"));
-    fs::permissions(PathOf("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+// Returns the error number that writing into a folder without write permission raises, or 0.
+int ErrorNumberWritingInto(const std::string& path) {
     try {
-        WriteWholeTextFile(PathOf("locked/TRVL1.txt"), "FAILURE");
-        FAIL();
+        WriteWholeTextFile(path, "FAILURE");
     } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kFileAccess);
+        return e.Number();
     }
-    fs::permissions(PathOf("locked"), fs::perms::owner_all);
+    return 0;
+}
+
+TEST_F(TextFileFolder, FolderWithoutWritePermission) {
+    fs::create_directory(PathOf("locked"));
+    fs::permissions(PathOf("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_, fs::perms::others_exec, fs::perm_options::add);
+    std::string path = PathOf("locked/TRVL1.txt");
+    if (geteuid() != 0) {
+        EXPECT_EQ(ErrorNumberWritingInto(path), Error::kFileAccess);
+        return;
+    }
+    // Root may write anywhere, so the attempt is made by a child that gives up root.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        _exit(ErrorNumberWritingInto(path) == Error::kFileAccess ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace
