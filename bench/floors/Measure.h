@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/Layout.h"
+
+namespace levelizer::bench {
+
+struct Measurement {
+    double seconds = 0;
+    std::int64_t rows = 0;
+    std::int64_t bytes = 0;  // text bytes read (read floor only)
+};
+
+// The source query alone: open the file, run the SELECT, take every value of every row as
+// text, close. All of it is timed.
+Measurement MeasureRead(const std::string& path, const Layout& layout);
+
+// The balanced rows, computed first and not timed, inserted into the empty output table with
+// one prepared statement in one transaction. Timed from preparing the statement to the commit.
+Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents);
+
+// The recursive CTE as one INSERT ... SELECT in its own transaction. Timed around the
+// statement.
+Measurement MeasureCte(const std::string& path, const Layout& layout, bool includeParents);
+
+// Compares the output tables of two files as sets of rows; prints what differs. True when
+// they hold the same rows.
+bool CompareOutputs(const std::string& path, const std::string& otherPath, const Layout& layout);
+
+}  // namespace levelizer::bench
