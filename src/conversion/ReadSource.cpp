@@ -1,0 +1,162 @@
+#include "conversion/ReadSource.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "conversion/AddSourceRow.h"
+#include "database/BuildSourceQuery.h"
+#include "database/DataType.h"
+#include "database/Recordset.h"
+#include "platform/Error.h"
+
+namespace levelizer {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// A result column of the source query with what a message needs to say which column of which
+// table is at fault: the setting that named it and the table.
+class SourceField {
+public:
+    SourceField(const database::Recordset& reader, const char* alias, const std::string& setting,
+                const std::string& table)
+        : field_(reader.Fields(alias)), setting_(setting), table_(table) {}
+
+    std::optional<std::string_view> Value() const { return field_.Value(); }
+
+    std::string_view TextOrEmpty() const {
+        const auto value = field_.Value();
+        return value ? *value : std::string_view();
+    }
+
+    std::string_view TextOrNullError() const {
+        const auto value = field_.Value();
+        if (!value) throw Error(Error::kInvalidUseOfNull, Name() + " holds a null");
+        return *value;
+    }
+
+    std::int16_t Size() const {
+        const long size = field_.DefinedSize();
+        if (size > 32767)
+            throw Error(Error::kOverflow, Name() + " has the defined size " + std::to_string(size) +
+                                              ", more than the largest size 32767 a run can take");
+        return static_cast<std::int16_t>(size);
+    }
+
+    // The type code as decimal text, and the size only for the character types, whose values
+    // the insert command is sized for.
+    void TakeInformation(std::string& typeText, std::int16_t& size) const {
+        typeText = std::to_string(field_.Type());
+        const int type = std::stoi(typeText);
+        size = (type == database::adVarChar || type == database::adChar) ? Size() : 0;
+    }
+
+private:
+    std::string Name() const {
+        return "the column " + Quoted(setting_) + " (" + field_.Name() + ") of " + Quoted(table_);
+    }
+
+    database::Field field_;
+    const std::string& setting_;
+    const std::string& table_;
+};
+
+// The parent as the run keys it: a null and the underscore filler both mean no parent.
+std::string_view ParentPart(const std::optional<std::string_view>& value, std::string_view filler) {
+    if (!value || *value == filler) return {};
+    return *value;
+}
+
+// Two-part keys are kept as their parts joined by a comma and split at commas again when rows
+// are written; a comma inside a part would write wrong values and could merge two nodes.
+void RefuseCommaInParts(std::string_view child1, std::string_view child2, std::string_view parent1,
+                        std::string_view parent2, const std::string& table) {
+    constexpr auto npos = std::string_view::npos;
+    if (child1.find(',') == npos && child2.find(',') == npos && parent1.find(',') == npos &&
+        parent2.find(',') == npos)
+        return;
+    throw Error(Error::kInvalidArgument,
+                "a row of " + Quoted(table) + " has a comma inside a two-part key part (child " +
+                    Quoted(child1) + " and " + Quoted(child2) + ", parent " + Quoted(parent1) +
+                    " and " + Quoted(parent2) +
+                    "); the parts of a two-part key cannot hold commas");
+}
+
+}  // namespace
+
+SourceOutcome ReadSource(RunState& state, database::Connection& connection,
+                         const std::string& InputTable, const std::string& ChildColumn,
+                         const std::string& ParentColumn, const std::string& DescColumn,
+                         const std::string& ContextColumn) {
+    state.bTwoPartKey = ChildColumn.find(',') != std::string::npos;
+    state.bDescription = !DescColumn.empty();
+    state.bContext = !ContextColumn.empty();
+
+    const std::string query =
+        database::BuildSourceQuery(InputTable, ChildColumn, ParentColumn, state.bDescription,
+                                   state.bContext, DescColumn, ContextColumn, state.bTwoPartKey);
+    database::Recordset reader;
+    reader.Open(query, connection, database::adOpenDynamic);
+    if (reader.Bof() || reader.Eof()) return SourceOutcome::EmptySource;
+    reader.MoveFirst();
+
+    // Every field is looked up by name once; the fields then follow the reader row by row.
+    const SourceField child1(reader, "Child1", ChildColumn, InputTable);
+    const SourceField parent1(reader, "Parent1", ParentColumn, InputTable);
+    child1.TakeInformation(state.sChild1Type, state.iChild1Size);
+    parent1.TakeInformation(state.sParent1Type, state.iParent1Size);
+    std::optional<SourceField> child2, parent2, description, context;
+    if (state.bTwoPartKey) {
+        child2.emplace(reader, "Child2", ChildColumn, InputTable);
+        parent2.emplace(reader, "Parent2", ParentColumn, InputTable);
+        child2->TakeInformation(state.sChild2Type, state.iChild2Size);
+        parent2->TakeInformation(state.sParent2Type, state.iParent2Size);
+    }
+    if (state.bDescription) {
+        description.emplace(reader, "AccDesc", DescColumn, InputTable);
+        state.iDescSize = description->Size();
+    }
+    if (state.bContext) {
+        context.emplace(reader, "Context", ContextColumn, InputTable);
+        context->TakeInformation(state.sContextType, state.iContextSize);
+    }
+
+    const std::string filler(
+        static_cast<std::size_t>(std::max<std::int16_t>(state.iParent1Size, 0)), '_');
+    // Two-part keys are joined here; the room is reused for every row.
+    std::string childKey;
+    std::string parentKey;
+
+    while (!reader.Eof()) {
+        std::string_view child;
+        std::string_view parent;
+        if (state.bTwoPartKey) {
+            const std::string_view c1 = child1.TextOrEmpty();
+            const std::string_view c2 = child2->TextOrEmpty();
+            const auto p1 = parent1.Value();
+            const std::string_view p2 = parent2->TextOrEmpty();
+            RefuseCommaInParts(c1, c2, p1 ? *p1 : std::string_view(), p2, InputTable);
+            childKey.assign(c1).append(1, ',').append(c2);
+            parentKey.assign(ParentPart(p1, filler)).append(1, ',').append(p2);
+            child = childKey;
+            parent = parentKey;
+        } else {
+            child = child1.TextOrNullError();
+            parent = ParentPart(parent1.Value(), filler);
+        }
+        const std::string_view descriptionText =
+            description ? description->TextOrNullError() : std::string_view();
+        const std::string_view contextText =
+            context ? context->TextOrNullError() : std::string_view();
+
+        AddSourceRow(state, child, parent, descriptionText, contextText);
+        reader.MoveNext();
+    }
+    return SourceOutcome::RowsRead;
+}
+
+}  // namespace levelizer
