@@ -1,0 +1,109 @@
+#include "launch/ArgumentText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launch/CommandLineTokens.h"
+
+namespace levelizer {
+namespace {
+
+// An argv as the process receives it: writable, NUL-terminated arguments after the program's
+// name.
+class FakeArgv {
+public:
+    explicit FakeArgv(std::vector<std::string> arguments) : storage_(std::move(arguments)) {
+        storage_.insert(storage_.begin(), "levelizer");
+        for (auto& s : storage_) pointers_.push_back(s.data());
+        pointers_.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(storage_.size()); }
+    char** argv() { return pointers_.data(); }
+    std::vector<std::string> Arguments() const {
+        std::vector<std::string> out;
+        for (std::size_t i = 1; i < storage_.size(); ++i) out.push_back(storage_[i].c_str());
+        return out;
+    }
+    // The memory as /proc/PID/cmdline would show it: every byte up to each terminator.
+    std::string Memory() const {
+        std::string all;
+        for (const auto& s : storage_) all += s + '\0';
+        return all;
+    }
+
+private:
+    std::vector<std::string> storage_;
+    std::vector<char*> pointers_;
+};
+
+TEST(ArgumentText, QuotesEmptyArgumentsAndThoseWithBlanks) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"-i", "My Table"}, "-i \"My Table\""},
+        {{"/i", ""}, "/i \"\""},
+        {{"a\tb", "c"}, "\"a\tb\" c"},
+        {{"x\ny"}, "x\ny"},
+        {{"a\"b", "c"}, "a\"b c"},  // an inner quote is passed on as it stands
+    };
+    for (const auto& c : cases) {
+        FakeArgv args(c.arguments);
+        EXPECT_EQ(RebuildArgumentText(args.argc(), args.argv()).text, c.text);
+    }
+}
+
+TEST(ArgumentText, ShellWordsComeBackAsTokens) {
+    FakeArgv args({"-i", "My Table", "/o", "Dst", "/d", ""});
+    EXPECT_EQ(TokeniseCommandLine(RebuildArgumentText(args.argc(), args.argv()).text),
+              (std::vector<std::string>{"-i", "My Table", "/o", "Dst", "/d"}));
+}
+
+TEST(ArgumentText, WipesEveryPasswordValueAndNothingElse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> wiped;
+    } cases[] = {
+        {{"/U", "sa", "/P", "s3cret", "/i", "Src"}, {"/U", "sa", "/P", "******", "/i", "Src"}},
+        {{"-P", "pass word", "/i", "P"}, {"-P", "*********", "/i", "P"}},
+        {{"/P", "-x", "/o", "Dst"}, {"/P", "**", "/o", "Dst"}},
+        {{"/P", "", "/o", "Dst"}, {"/P", "", "**", "Dst"}},  // "" gives no token: /o is the value
+        {{"/P"}, {"/P"}},
+        {{"/p", "lower", "/PP", "x"}, {"/p", "lower", "/PP", "x"}},
+        {{"/P", "a", "/P", "b"}, {"/P", "*", "/P", "*"}},
+        // A quote inside an argument joins it with the next one: both parts are the password.
+        {{"/P", "ab\"c", "d\"e", "/i", "x"}, {"/P", "**\"*", "*\"*", "/i", "x"}},
+        {{"/P", "\xff\xfe\xc3"}, {"/P", "***"}},
+    };
+    for (const auto& c : cases) {
+        FakeArgv args(c.arguments);
+        std::string before = args.Memory();
+        WipePasswordArguments(args.argc(), args.argv());
+        EXPECT_EQ(args.Arguments(), c.wiped) << c.arguments.size();
+        EXPECT_EQ(args.Memory().size(), before.size());
+    }
+}
+
+TEST(ArgumentText, WipesAPasswordBeyondTheTokenLimit) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 14; ++i) arguments.insert(arguments.end(), {"/i", "x"});
+    arguments.insert(arguments.end(), {"/P", "late"});
+    FakeArgv args(arguments);
+    EXPECT_EQ(WipePasswordArguments(args.argc(), args.argv()), 4u);
+    EXPECT_EQ(args.Arguments().back(), "****");
+    EXPECT_EQ(args.Memory().find("late"), std::string::npos);
+}
+
+TEST(ArgumentText, ManyPasswordSwitchesAreWipedInOnePass) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 50000; ++i) arguments.insert(arguments.end(), {"/P", "pw"});
+    FakeArgv args(arguments);
+    EXPECT_EQ(WipePasswordArguments(args.argc(), args.argv()), 100000u);
+    EXPECT_EQ(args.Memory().find("pw"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace levelizer
