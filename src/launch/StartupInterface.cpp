@@ -3,6 +3,12 @@
 #include "platform/ConsoleUserInterface.h"
 #include "platform/UserInterface.h"
 
+#if LEVELIZER_WITH_QT
+#include "launch/qt/QtStartup.h"
+#include "platform/qt/DisplayProbes.h"
+#include "platform/qt/QtPlatformChoice.h"
+#endif
+
 namespace levelizer {
 
 namespace {
@@ -15,6 +21,13 @@ public:
 }  // namespace
 
 std::unique_ptr<StartupInterface> ChooseStartupInterface() {
+#if LEVELIZER_WITH_QT
+    // Probed before any Qt object exists: Qt ends the process when its display cannot be
+    // reached, and the program must then go on with the console.
+    if (auto platform = ChooseQtPlatform(ReadDisplayEnvironment(), SystemDisplayProbes())) {
+        return std::make_unique<QtStartup>(*platform);
+    }
+#endif
     InstallUserInterface(std::make_unique<ConsoleUserInterface>());
     return std::make_unique<ConsoleStartup>();
 }

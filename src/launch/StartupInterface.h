@@ -16,8 +16,9 @@ public:
     virtual SettingsWindow* Window() = 0;
 };
 
-// Installs the Qt form of the user interface where a display can be reached and the console
-// form otherwise. Never hands the process's arguments to a toolkit: they are the host's.
+// Installs the Qt form of the user interface where a display can be reached (one that
+// answered a probe, on a platform that shows a person something) and the console form
+// otherwise. Never hands the process's arguments to a toolkit: they are the host's.
 std::unique_ptr<StartupInterface> ChooseStartupInterface();
 
 }  // namespace levelizer
