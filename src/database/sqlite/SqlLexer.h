@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace levelizer::database::sqlite {
+
+// The lexical pieces of statement text that matter for rewriting it: what is inside a string
+// literal, a quoted name or a comment must never be taken for structure.
+enum class TokenKind {
+    Blank,        // white space
+    Comment,      // -- to the end of the line, or /* ... */
+    String,       // '...' with '' inside
+    QuotedName,   // "..." with "" inside
+    BracketName,  // [...] with ]] inside (the statement text of the callers)
+    Word,         // keywords, plain names, numbers
+    Symbol,       // any other single character
+};
+
+struct Token {
+    TokenKind kind;
+    std::size_t begin;   // offset of the first character
+    std::size_t end;     // offset after the last character
+    bool closed = true;  // false for a string, name or comment that runs to the end of text
+};
+
+// The token that starts at `pos` (pos < text.size()).
+Token NextToken(std::string_view text, std::size_t pos);
+
+}  // namespace levelizer::database::sqlite

@@ -1,0 +1,50 @@
+#include "database/sqlite/SqliteCommand.h"
+
+#include <climits>
+
+#include "database/sqlite/BracketNames.h"
+#include "platform/Error.h"
+
+namespace levelizer::database::sqlite {
+
+SqliteCommand::SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement)
+    : session_(std::move(session)),
+      statement_(session_->Db(), TranslateBracketNames(statement),
+                 "the SQLite database refused the statement \"" + statement + "\""),
+      writes_(!sqlite3_stmt_readonly(statement_.get())),
+      markerCount_(sqlite3_bind_parameter_count(statement_.get())) {}
+
+void SqliteCommand::Execute(std::span<const Parameter> parameters) {
+    sqlite3* db = session_->Db();
+    sqlite3_stmt* stmt = statement_.get();
+    if (parameters.size() != static_cast<std::size_t>(markerCount_))
+        throw Error(Error::kDatabase, "the statement has " + std::to_string(markerCount_) +
+                                          " parameter markers, but the command has " +
+                                          std::to_string(parameters.size()) + " parameters");
+    for (int i = 0; i < markerCount_; ++i) {
+        const Parameter& parameter = parameters[static_cast<std::size_t>(i)];
+        if (parameter.Value.size() > static_cast<std::size_t>(INT_MAX))
+            throw Error(Error::kDatabase,
+                        "the value of the parameter " + parameter.Name + " is too long");
+        if (sqlite3_bind_text(stmt, i + 1, parameter.Value.data(),
+                              static_cast<int>(parameter.Value.size()), SQLITE_STATIC) != SQLITE_OK)
+            ThrowSqliteError("cannot bind the parameter " + parameter.Name, sqlite3_errmsg(db));
+    }
+
+    if (writes_) session_->BeforeWrite();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Any result rows are discarded.
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_reset(stmt);
+        const std::string what = "the SQLite database refused the row";
+        if (writes_) throw Error(Error::kDatabase, session_->AfterFailedWrite(what, message));
+        ThrowSqliteError("the statement failed", message);
+    }
+    sqlite3_reset(stmt);
+    if (writes_) session_->AfterWrite();
+}
+
+}  // namespace levelizer::database::sqlite

@@ -1,0 +1,91 @@
+#include "database/sqlite/SqliteSession.h"
+
+#include "platform/Error.h"
+
+namespace levelizer::database::sqlite {
+
+void ThrowSqliteError(const std::string& what, std::string_view message) {
+    throw Error(Error::kDatabase, what + ": " + std::string(message));
+}
+
+SqliteSession::~SqliteSession() {
+    try {
+        Close();
+    } catch (...) {
+        // Nothing can be reported from here; closing rolled back what could not be committed.
+    }
+}
+
+sqlite3* SqliteSession::Db() const {
+    if (!db_) throw Error(Error::kDatabase, "the SQLite database connection is closed");
+    return db_;
+}
+
+void SqliteSession::Exec(const char* sql, const std::string& what) {
+    char* message = nullptr;
+    if (sqlite3_exec(Db(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        ThrowSqliteError(what, text);
+    }
+}
+
+void SqliteSession::BeforeWrite() {
+    if (batchOpen_) return;
+    Exec("BEGIN", "cannot begin a write transaction");
+    batchOpen_ = true;
+    rowsInBatch_ = 0;
+}
+
+void SqliteSession::AfterWrite() {
+    if (++rowsInBatch_ >= kRowsPerBatch) CommitBatch();
+}
+
+std::string SqliteSession::AfterFailedWrite(const std::string& what, const std::string& message) {
+    std::string text = what + ": " + message;
+    if (!batchOpen_) return text;
+    if (sqlite3_get_autocommit(db_)) {
+        // Some failures (a full disk, an I/O error) make SQLite roll back the whole
+        // transaction; those rows cannot be brought back, and the caller must know.
+        batchOpen_ = false;
+        rowsInBatch_ = 0;
+        return text + " (SQLite rolled back the rows written since the last commit)";
+    }
+    try {
+        CommitBatch();
+    } catch (const Error& commitError) {
+        text += "; then " + commitError.Text();
+    }
+    return text;
+}
+
+void SqliteSession::CommitBatch() {
+    if (!batchOpen_) return;
+    if (sqlite3_get_autocommit(db_)) {  // rolled back by SQLite meanwhile: nothing to commit
+        batchOpen_ = false;
+        return;
+    }
+    // A COMMIT that fails (another process holds the file past the busy timeout) leaves the
+    // transaction open, so that a later commit can still keep the rows.
+    Exec("COMMIT", "cannot commit the rows written");
+    batchOpen_ = false;
+    rowsInBatch_ = 0;
+}
+
+void SqliteSession::Close() {
+    if (!db_) return;
+    std::string failure;
+    try {
+        CommitBatch();
+    } catch (const Error& error) {
+        failure = error.Text() + " (they were rolled back when the file was closed)";
+    }
+    // close_v2 leaves the handle to be freed with its last statement, so readers and commands
+    // that are still alive can finalize theirs safely later.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    batchOpen_ = false;
+    if (!failure.empty()) throw Error(Error::kDatabase, failure);
+}
+
+}  // namespace levelizer::database::sqlite

@@ -1,0 +1,45 @@
+#include "database/sqlite/StatementHandle.h"
+
+#include <climits>
+
+#include "database/sqlite/SqlLexer.h"
+#include "database/sqlite/SqliteSession.h"
+
+namespace levelizer::database::sqlite {
+
+namespace {
+
+// Only blanks, comments and semicolons: nothing that SQLite would leave unprepared.
+bool OnlyEndOfStatement(std::string_view rest) {
+    for (std::size_t pos = 0; pos < rest.size();) {
+        const Token token = NextToken(rest, pos);
+        const bool harmless = token.kind == TokenKind::Blank || token.kind == TokenKind::Comment ||
+                              (token.kind == TokenKind::Symbol && rest[token.begin] == ';');
+        if (!harmless) return false;
+        pos = token.end;
+    }
+    return true;
+}
+
+}  // namespace
+
+StatementHandle::StatementHandle(sqlite3* db, std::string_view sql, const std::string& what) {
+    if (sql.size() > static_cast<std::size_t>(INT_MAX))
+        ThrowSqliteError(what, "the statement text is too long");
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt_);  // nothing was prepared, but keep the rule: every handle freed
+        stmt_ = nullptr;
+        ThrowSqliteError(what, sqlite3_errmsg(db));
+    }
+    if (!stmt_) ThrowSqliteError(what, "the statement is empty");
+    const std::size_t used = static_cast<std::size_t>(tail - sql.data());
+    if (!OnlyEndOfStatement(sql.substr(used))) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        ThrowSqliteError(what, "the text holds more than one statement");
+    }
+}
+
+}  // namespace levelizer::database::sqlite

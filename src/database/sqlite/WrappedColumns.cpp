@@ -1,0 +1,123 @@
+#include "database/sqlite/WrappedColumns.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "database/sqlite/SqlLexer.h"
+
+namespace levelizer::database::sqlite {
+
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+class Items {
+public:
+    Items(std::string_view text, std::vector<Token> tokens)
+        : text_(text), tokens_(std::move(tokens)) {}
+
+    std::size_t size() const { return tokens_.size(); }
+    std::string_view Text(std::size_t i) const {
+        return text_.substr(tokens_[i].begin, tokens_[i].end - tokens_[i].begin);
+    }
+    bool IsWord(std::size_t i, std::string_view word) const {
+        return i < size() && tokens_[i].kind == TokenKind::Word && SameWord(Text(i), word);
+    }
+    bool IsSymbol(std::size_t i, char symbol) const {
+        return i < size() && tokens_[i].kind == TokenKind::Symbol &&
+               text_[tokens_[i].begin] == symbol;
+    }
+    bool IsName(std::size_t i) const {
+        if (i >= size() || !tokens_[i].closed) return false;
+        const TokenKind kind = tokens_[i].kind;
+        return kind == TokenKind::Word || kind == TokenKind::QuotedName ||
+               kind == TokenKind::BracketName;
+    }
+    const Token& operator[](std::size_t i) const { return tokens_[i]; }
+
+private:
+    std::string_view text_;
+    std::vector<Token> tokens_;
+};
+
+struct Edit {
+    std::size_t begin, end;            // the text replaced
+    std::size_t innerBegin, innerEnd;  // by this text
+};
+
+// Within tokens [first, last): FUNCTION ( name[.name[.name]] ) [[AS] alias]
+std::optional<Edit> MatchWrappedColumn(const Items& items, std::size_t first, std::size_t last) {
+    static constexpr std::string_view kKeepType[] = {"RTRIM", "LTRIM", "TRIM", "UPPER", "LOWER"};
+    if (last - first < 4) return std::nullopt;
+    if (!std::any_of(std::begin(kKeepType), std::end(kKeepType),
+                     [&](std::string_view f) { return items.IsWord(first, f); }))
+        return std::nullopt;
+    if (!items.IsSymbol(first + 1, '(')) return std::nullopt;
+    std::size_t i = first + 2;
+    if (!items.IsName(i)) return std::nullopt;
+    const std::size_t innerFirst = i++;
+    for (int parts = 1; parts < 3 && items.IsSymbol(i, '.') && items.IsName(i + 1); ++parts) i += 2;
+    const std::size_t innerLast = i - 1;
+    if (!items.IsSymbol(i, ')')) return std::nullopt;
+    const std::size_t close = i++;
+    // What may follow: nothing, an alias, or AS and an alias.
+    if (items.IsWord(i, "AS")) ++i;
+    if (i < last && (items.IsName(i) || items[i].kind == TokenKind::String)) ++i;
+    if (i != last) return std::nullopt;
+    return Edit{items[first].begin, items[close].end, items[innerFirst].begin,
+                items[innerLast].end};
+}
+
+}  // namespace
+
+std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size_t columnCount) {
+    std::vector<Token> significant;
+    for (std::size_t pos = 0; pos < sql.size();) {
+        const Token token = NextToken(sql, pos);
+        if (token.kind != TokenKind::Blank && token.kind != TokenKind::Comment)
+            significant.push_back(token);
+        pos = token.end;
+    }
+    const Items items(sql, std::move(significant));
+
+    if (!items.IsWord(0, "SELECT")) return std::nullopt;
+    std::size_t i = 1;
+    if (items.IsWord(i, "DISTINCT") || items.IsWord(i, "ALL")) ++i;
+
+    std::vector<Edit> edits;
+    std::size_t itemCount = 0;
+    std::size_t itemFirst = i;
+    int depth = 0;
+    for (;; ++i) {
+        if (i >= items.size()) return std::nullopt;  // no FROM: nothing to resolve columns in
+        const bool endOfList = depth == 0 && items.IsWord(i, "FROM");
+        if (endOfList || (depth == 0 && items.IsSymbol(i, ','))) {
+            ++itemCount;
+            if (auto edit = MatchWrappedColumn(items, itemFirst, i)) edits.push_back(*edit);
+            itemFirst = i + 1;
+            if (endOfList) break;
+            continue;
+        }
+        if (items.IsSymbol(i, '(')) ++depth;
+        if (items.IsSymbol(i, ')') && depth > 0) --depth;
+    }
+    if (itemCount != columnCount || edits.empty()) return std::nullopt;
+
+    std::string probe;
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        probe.append(sql, copied, edit.begin - copied);
+        probe.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
+        copied = edit.end;
+    }
+    probe.append(sql, copied, std::string_view::npos);
+    return probe;
+}
+
+}  // namespace levelizer::database::sqlite

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace levelizer::database::sqlite {
+
+// SQLite knows the declared type of a result column only when the column is a bare column
+// reference; RTRIM("Code") AS Child1 has none. A server reports the type of the column inside
+// such a function, and the callers size their output after it. So for a SELECT whose select
+// items wrap one column in a function that keeps the column's type (RTRIM, LTRIM, TRIM,
+// UPPER, LOWER), this gives the same statement with each such item replaced by the bare
+// column reference, alias and everything else unchanged. Preparing that probe lets SQLite
+// itself resolve each column (table, alias, quoting, letter case), so the declared type read
+// from the probe is exactly that column's. Nothing when the text is not such a SELECT, when
+// its select list does not have `columnCount` items (a "*" among them) or when no item wraps
+// a column.
+std::optional<std::string> UnwrapColumnFunctions(std::string_view sqliteStatement,
+                                                 std::size_t columnCount);
+
+}  // namespace levelizer::database::sqlite
