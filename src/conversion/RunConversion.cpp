@@ -1,0 +1,163 @@
+#include "conversion/RunConversion.h"
+
+#include <memory>
+#include <string_view>
+
+#include "conversion/BalanceRecord.h"
+#include "conversion/HierarchyShape.h"
+#include "conversion/ReadSource.h"
+#include "conversion/RunLog.h"
+#include "conversion/RunProgress.h"
+#include "conversion/RunState.h"
+#include "database/OpenConnection.h"
+#include "output/InsertBalancedRow.h"
+#include "output/PrepareInsertCommand.h"
+#include "platform/Error.h"
+#include "platform/Int16.h"
+#include "platform/SingleByteTextFile.h"
+#include "platform/UserInterface.h"
+
+namespace levelizer {
+
+namespace {
+
+constexpr std::string_view kFailure = "FAILURE";
+constexpr std::string_view kSuccess = "SUCCESS";
+
+// The busy pointer for as long as the run lasts, however it ends.
+class BusyPointer {
+public:
+    BusyPointer() { CurrentUserInterface().SetBusy(true); }
+    ~BusyPointer() { CurrentUserInterface().SetBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Depth is the depth setting plus one. Its cell count, Depth x 3, must fit in 16 bits, and at
+// least one level must be left to fill: a run without levels would write rows whose levels
+// say nothing, and report it as a success.
+std::int16_t LevelCountOf(std::int16_t depth) {
+    Mul16(depth, 3, "the level cell count of the depth");
+    const std::int16_t levels = Sub16(depth, 1, "the level count of the depth");
+    if (levels < 1)
+        throw Error(Error::kInvalidArgument, "the depth setting " + std::to_string(levels) +
+                                                 " leaves no level to fill: give at least 1 level");
+    return levels;
+}
+
+// A record whose parent key has an empty first part heads its chain.
+bool IsTopRecord(bool bTwoPartKey, const std::string& parent) {
+    return parent.empty() || (bTwoPartKey && parent.front() == ',');
+}
+
+std::string Summary(std::int64_t records, std::int64_t rows, const HierarchyShape& shape) {
+    return "Levelizer: " + std::to_string(records) + " records read, " + std::to_string(rows) +
+           " rows written, " + std::to_string(shape.walksCut) + " walks cut at the step limit, " +
+           std::to_string(shape.orphanParents) + " parents that are the child of no record";
+}
+
+std::string Failed(std::string_view why) {
+    return "Levelizer: the run failed: " + std::string(why);
+}
+
+}  // namespace
+
+bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
+                   const std::string& OutputTable, bool IncludeParents, std::int16_t Depth,
+                   const std::string& ChildColumn, const std::string& ParentColumn,
+                   const std::string& DescColumn, const std::string& ContextColumn,
+                   const std::string& ServerName, const std::string& Database, bool Trusted,
+                   const std::string& UserName, const std::string& Password) {
+    RunProgress progress;
+    const BusyPointer busy;
+
+    // From here until the very end the host reads the run as failed.
+    WriteWholeTextFile(StatusFile, kFailure);
+    SingleByteTextFile log(LogPathFor(StatusFile));
+
+    const std::int16_t iLevelCount = LevelCountOf(Depth);
+    auto state = std::make_unique<RunState>(iLevelCount, IncludeParents);
+
+    progress.Phase("connecting to the database");
+    std::unique_ptr<database::Connection> cn =
+        database::OpenConnection(ServerName, Database, Trusted, UserName, Password);
+    if (!cn) {
+        log.Write(kLogNoConnection);
+        log.Close();
+        progress.Finish(Failed(kLogNoConnection));
+        return false;
+    }
+
+    progress.Phase("reading the source");
+    if (ReadSource(*state, *cn, InputTable, ChildColumn, ParentColumn, DescColumn, ContextColumn) ==
+        SourceOutcome::EmptySource) {
+        const std::string message = LogEmptySource(InputTable);
+        log.Write(message);
+        log.Close();
+        progress.Finish(Failed(message));
+        return false;
+    }
+
+    progress.Phase("preparing the insert command");
+    const RunState& s = *state;
+    std::unique_ptr<database::Command> cmdInsert = PrepareInsertCommand(
+        *cn, OutputTable, ChildColumn, ParentColumn, s.bDescription, s.bContext, DescColumn,
+        ContextColumn, iLevelCount, s.sChild1Type, s.iChild1Size, s.sChild2Type, s.iChild2Size,
+        s.sParent1Type, s.iParent1Size, s.sParent2Type, s.iParent2Size, s.iDescSize, s.sContextType,
+        s.iContextSize, s.bTwoPartKey);
+    if (!cmdInsert) {
+        progress.Finish(Failed("the insert command could not be prepared"));
+        return false;
+    }
+
+    progress.Phase("writing rows");
+    progress.SetRecordCount(s.colChildParents.Count());
+    InsertPlan plan;
+    std::int64_t recordsDone = 0;
+    std::int64_t rowsWritten = 0;
+    for (const auto& record : s.colChildParents) {
+        if (BalanceRecord(*state, *record)) {
+            if (!InsertBalancedRow(*cmdInsert, ChildColumn, ParentColumn, s.bDescription,
+                                   s.bContext, DescColumn, ContextColumn, iLevelCount,
+                                   record->Child(), record->Parent(), record->Description(),
+                                   record->Context(), s.bTwoPartKey, s.iParent1Size, s.LevelBuffer,
+                                   plan)) {
+                const std::string message = LogRecordNotInserted(
+                    IsTopRecord(s.bTwoPartKey, record->Parent()), ChildColumn, ParentColumn);
+                log.Write(message);
+                log.Close();
+                progress.Finish(Failed(message));
+                return false;
+            }
+            ++rowsWritten;
+        }
+        progress.Record(++recordsDone, rowsWritten);
+    }
+
+    // Counted only for a person watching: the host's road does not pay for it.
+    HierarchyShape shape;
+    if (progress.Shown()) shape = MeasureHierarchyShape(*state);
+    const std::int64_t recordsRead = s.colChildParents.Count();
+
+    // Let go of the hierarchy and the command before the connection that the command uses.
+    state.reset();
+    cmdInsert.reset();
+    cn->Close();
+
+    log.Write(kLogSuccess);
+    log.Close();
+    try {
+        WriteWholeTextFile(StatusFile, kSuccess);
+    } catch (...) {
+        // A status file emptied by a failed write would read as neither outcome.
+        try {
+            WriteWholeTextFile(StatusFile, kFailure);
+        } catch (...) {
+        }
+        throw;
+    }
+    progress.Finish(Summary(recordsRead, rowsWritten, shape));
+    return true;
+}
+
+}  // namespace levelizer
