@@ -1,7 +1,14 @@
 #include "launch/ArgumentText.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +110,57 @@ TEST(ArgumentText, ManyPasswordSwitchesAreWipedInOnePass) {
     FakeArgv args(arguments);
     EXPECT_EQ(WipePasswordArguments(args.argc(), args.argv()), 100000u);
     EXPECT_EQ(args.Memory().find("pw"), std::string::npos);
+}
+
+std::string ProcSelfCmdline() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The kernel shows other users the process's own argument memory. This test starts a copy of
+// the test program with a password among its arguments; the copy wipes its real argv and
+// reports what /proc/self/cmdline shows afterwards.
+TEST(ArgumentText, TheProcessListNoLongerShowsThePassword) {
+    if (std::getenv("LEVELIZER_WIPE_CHILD")) {
+        // The copy: the argument strings lie one after the other from argv[0] on, which is
+        // where glibc's program_invocation_name points.
+        std::string before = ProcSelfCmdline();
+        std::vector<char*> argv;
+        for (std::size_t at = 0; at < before.size(); at = before.find('\0', at) + 1)
+            argv.push_back(program_invocation_name + at);
+        WipePasswordArguments(static_cast<int>(argv.size()), argv.data());
+        std::string after = ProcSelfCmdline();
+        std::fwrite(after.data(), 1, after.size(), stdout);
+        std::fflush(stdout);
+        _exit(0);
+    }
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], 1);
+        setenv("LEVELIZER_WIPE_CHILD", "1", 1);
+        execl("/proc/self/exe", "tests_launch",
+              "--gtest_filter=ArgumentText.TheProcessListNoLongerShowsThePassword", "/P",
+              "s3cret pass", "/i", "Src", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(shown.find("s3cret"), std::string::npos);
+    std::string expected =
+        std::string("/P") + '\0' + std::string(11, '*') + '\0' + "/i" + '\0' + "Src" + '\0';
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
 
 }  // namespace
