@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "database/Backend.h"
+#include "database/ConnectionProperties.h"
+#include "database/odbc/OdbcSession.h"
+
+namespace levelizer::database {
+
+// A connection to an ODBC data source, in autocommit: each statement is committed as it runs.
+class OdbcConnection : public BackendConnection {
+public:
+    explicit OdbcConnection(std::shared_ptr<OdbcSession> session) : session_(std::move(session)) {}
+    ~OdbcConnection() override { session_->Disconnect(); }
+
+    std::unique_ptr<BackendReader> OpenReader(const std::string& sql) override;
+    std::unique_ptr<BackendStatement> Prepare(const std::string& sql,
+                                              std::span<const Parameter> parameters) override;
+    void Close() override { session_->Disconnect(); }
+
+private:
+    std::shared_ptr<OdbcSession> session_;
+};
+
+// The names of the installed ODBC drivers, as the driver manager lists them.
+std::vector<std::string> InstalledOdbcDrivers(SQLHENV environment);
+
+}  // namespace levelizer::database

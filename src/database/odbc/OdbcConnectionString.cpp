@@ -1,0 +1,160 @@
+#include "database/odbc/OdbcConnectionString.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/Error.h"
+
+namespace levelizer::database {
+
+namespace {
+
+constexpr std::string_view kOdbcPrefix = "odbc:";
+constexpr std::string_view kFreeTds = "FreeTDS";
+
+constexpr std::array<std::string_view, 4> kSqlServerDrivers = {
+    "ODBC Driver 18 for SQL Server",
+    "ODBC Driver 17 for SQL Server",
+    kFreeTds,
+    "SQL Server",
+};
+
+bool SameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Composes keyword={value}; pairs, refusing what the driver at hand cannot take unchanged.
+class Composer {
+public:
+    explicit Composer(bool freeTds) : freeTds_(freeTds) {}
+
+    void Add(std::string_view keyword, std::string_view value, std::string_view property) {
+        if (value.find('\0') != std::string_view::npos)
+            throw Error(Error::kDatabase, "the connection setting \"" + std::string(property) +
+                                              "\" holds a NUL character, which no connection "
+                                              "string can carry; no connection was attempted");
+        if (freeTds_ && value.find('}') != std::string_view::npos)
+            throw Error(Error::kDatabase,
+                        "the connection setting \"" + std::string(property) +
+                            "\" holds a \"}\", which the FreeTDS driver cannot take in a "
+                            "connection string without changing it; no connection was attempted");
+        text_.append(keyword).append("=").append(BraceQuoted(value)).append(";");
+    }
+    // A fixed keyword and value of our own.
+    void AddLiteral(std::string_view keyword, std::string_view value) {
+        text_.append(keyword).append("=").append(value).append(";");
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    bool freeTds_;
+    std::string text_;
+};
+
+// True for a value that every connection-string parser reads unchanged without braces.
+bool Plain(std::string_view value) {
+    if (value.empty() || value.front() == ' ' || value.back() == ' ') return false;
+    return value.find_first_of(";{}\t") == std::string_view::npos;
+}
+
+std::string OdbcString(const ConnectionProperties& properties, std::string_view given) {
+    std::string text(given);
+    const std::string database = properties.Get("Initial Catalog").value_or("");
+    if (database.empty()) return text;
+    if (database.find('\0') != std::string::npos)
+        throw Error(Error::kDatabase,
+                    "the database name holds a NUL character, which no connection string can "
+                    "carry; no connection was attempted");
+    // The driver behind an "odbc:" string is not known here, and drivers differ: FreeTDS does
+    // not undo a doubled "}" (a "}" could end the value early and add a keyword), and the
+    // SQLite driver takes no braces at all. So a "}" is refused, a plain name goes as it is,
+    // which every parser reads alike, and only a name that needs them is put in braces.
+    if (database.find('}') != std::string::npos)
+        throw Error(Error::kDatabase,
+                    "the database name holds a \"}\", which cannot be appended to an \"odbc:\" "
+                    "connection string unchanged; no connection was attempted");
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + "Database=" + (Plain(database) ? database : BraceQuoted(database)) + ";";
+}
+
+std::string SqlServerString(const ConnectionProperties& properties,
+                            std::span<const std::string> installedDrivers) {
+    const auto driver = ChooseSqlServerDriver(installedDrivers);
+    if (!driver) {
+        std::string names;
+        for (auto name : kSqlServerDrivers) {
+            if (!names.empty()) names += ", ";
+            names += "\"" + std::string(name) + "\"";
+        }
+        throw Error(Error::kDatabase,
+                    "no SQL Server ODBC driver is installed (looked for " + names + ")");
+    }
+    Composer composer(SameText(*driver, kFreeTds));
+    composer.Add("Driver", *driver, "driver");
+    composer.Add("Server", properties.Get("Data Source").value_or(""), "Data Source");
+    // An empty database name leaves the choice to the login's default database.
+    const std::string database = properties.Get("Initial Catalog").value_or("");
+    if (!database.empty()) composer.Add("Database", database, "Initial Catalog");
+
+    // Encryption stays at each driver's default. For the ODBC Driver 18 that is Encrypt=yes with
+    // the server certificate checked, so a local server with a self-signed certificate is
+    // refused until it has a certificate the client trusts; setting TrustServerCertificate here
+    // would accept any server that answers, password and all.
+    if (SameText(properties.Get("Integrated Security").value_or(""), "SSPI")) {
+        // On Linux both Microsoft's drivers and FreeTDS log in through Kerberos here, with the
+        // ticket of the account that runs the program; FreeTDS does so because no UID is given.
+        composer.AddLiteral("Trusted_Connection", "yes");
+    } else {
+        const std::string user = properties.Get("User ID").value_or("");
+        if (user.empty())
+            throw Error(Error::kDatabase,
+                        "the login by user name and password has an empty user name, which the "
+                        "SQL Server drivers would turn into a trusted login; no connection was "
+                        "attempted");
+        composer.Add("UID", user, "User ID");
+        composer.Add("PWD", properties.Get("Password").value_or(""), "Password");
+    }
+    return composer.Take();
+}
+
+}  // namespace
+
+bool IsOdbcDataSource(std::string_view dataSource) {
+    return dataSource.size() >= kOdbcPrefix.size() &&
+           SameText(dataSource.substr(0, kOdbcPrefix.size()), kOdbcPrefix);
+}
+
+std::span<const std::string_view> SqlServerDrivers() {
+    return kSqlServerDrivers;
+}
+
+std::optional<std::string> ChooseSqlServerDriver(std::span<const std::string> installedDrivers) {
+    for (auto wanted : kSqlServerDrivers)
+        for (const auto& installed : installedDrivers)
+            if (SameText(installed, wanted)) return installed;
+    return std::nullopt;
+}
+
+std::string BraceQuoted(std::string_view value) {
+    std::string quoted = "{";
+    for (char c : value) {
+        quoted += c;
+        if (c == '}') quoted += '}';
+    }
+    quoted += '}';
+    return quoted;
+}
+
+std::string ComposeConnectionString(const ConnectionProperties& properties,
+                                    std::span<const std::string> installedDrivers) {
+    const std::string dataSource = properties.Get("Data Source").value_or("");
+    if (IsOdbcDataSource(dataSource))
+        return OdbcString(properties, std::string_view(dataSource).substr(kOdbcPrefix.size()));
+    return SqlServerString(properties, installedDrivers);
+}
+
+}  // namespace levelizer::database

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/ConnectionProperties.h"
+
+namespace levelizer::database {
+
+// The ODBC connection string for a connection's named properties.
+//
+// A "Data Source" of "odbc:" and a connection string is that string as it stands, with the
+// "Initial Catalog" appended as Database when it is not empty (in braces only where it needs
+// them, as the driver is not known; a "}" is refused). Any other "Data Source" names a
+// SQL Server, reached through the first of `SqlServerDrivers()` found among `installedDrivers`;
+// the string is composed of Driver, Server ("Data Source"), Database ("Initial Catalog", when
+// not empty) and the login: Trusted_Connection=yes for "Integrated Security"=SSPI, else UID
+// and PWD ("User ID", "Password").
+//
+// Every value is brace-quoted with "}" doubled, so no setting can end its value early and add a
+// keyword; the string ends with ";". Throws Error (database error number, the reason and never
+// a value) where a setting cannot be put into a connection string unchanged:
+// - no SQL Server driver is installed;
+// - a value holds a NUL character (the driver would see the string end there);
+// - with FreeTDS, a value holds "}": it does not undo the doubling, so the value would reach
+//   the server changed or, worse, end early;
+// - a user-and-password login with an empty user name: the drivers take a login without a
+//   user for a trusted one, which is not the login that was asked for.
+std::string ComposeConnectionString(const ConnectionProperties& properties,
+                                    std::span<const std::string> installedDrivers);
+
+// "odbc:" (in any letter case) at the start of a "Data Source".
+bool IsOdbcDataSource(std::string_view dataSource);
+
+// The SQL Server drivers, best first.
+std::span<const std::string_view> SqlServerDrivers();
+
+// The installed name of the best SQL Server driver, compared without regard to letter case.
+std::optional<std::string> ChooseSqlServerDriver(std::span<const std::string> installedDrivers);
+
+// A value in braces with every "}" doubled.
+std::string BraceQuoted(std::string_view value);
+
+}  // namespace levelizer::database

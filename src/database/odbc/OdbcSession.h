@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "database/odbc/OdbcDiagnostics.h"
+#include "database/odbc/OdbcHandle.h"
+
+namespace levelizer::database {
+
+// The environment and connection handles of one ODBC session, shared by the connection and the
+// readers and statements opened on it, so that the handles outlive whichever of them goes last.
+class OdbcSession {
+public:
+    OdbcSession(OdbcHandle environment, OdbcHandle connection, SecretMask mask)
+        : environment_(std::move(environment)),
+          connection_(std::move(connection)),
+          mask_(std::move(mask)) {}
+    ~OdbcSession() { Disconnect(); }
+    OdbcSession(const OdbcSession&) = delete;
+    OdbcSession& operator=(const OdbcSession&) = delete;
+
+    SQLHDBC Connection() const { return connection_.Get(); }
+    const SecretMask& Mask() const { return mask_; }
+    bool Connected() const { return connected_; }
+    void MarkConnected() { connected_ = true; }
+    // Ends the session. With autocommit every statement has been committed as it ran, so
+    // nothing written is lost. The statements still open are freed first, so that the
+    // disconnect cannot be refused for them and no handle is left behind.
+    void Disconnect() noexcept {
+        if (!connected_) return;
+        connected_ = false;
+        for (OdbcHandle* statement : statements_) statement->Free();
+        statements_.clear();
+        SQLDisconnect(connection_.Get());
+    }
+    void Register(OdbcHandle* statement) { statements_.push_back(statement); }
+    void Unregister(OdbcHandle* statement) {
+        statements_.erase(std::remove(statements_.begin(), statements_.end(), statement),
+                          statements_.end());
+    }
+    // Throws unless the session is connected; `what` says what was attempted.
+    void RequireConnected(const char* what) const;
+
+private:
+    OdbcHandle environment_;  // declared first: freed after the connection handle
+    OdbcHandle connection_;
+    SecretMask mask_;
+    bool connected_ = false;
+    std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders
+};
+
+// A statement handle on a session; when the session is closed first, the session frees it.
+class OdbcStatementHandle {
+public:
+    explicit OdbcStatementHandle(std::shared_ptr<OdbcSession> session);
+    ~OdbcStatementHandle();
+    OdbcStatementHandle(const OdbcStatementHandle&) = delete;
+    OdbcStatementHandle& operator=(const OdbcStatementHandle&) = delete;
+
+    SQLHSTMT Get() const { return handle_.Get(); }
+    OdbcSession& Session() const { return *session_; }
+    // Throws with every diagnostic record of the statement unless `result` is a success.
+    void Check(SQLRETURN result, std::string_view what) const {
+        CheckOdbc(result, what, SQL_HANDLE_STMT, handle_.Get(), session_->Mask());
+    }
+
+private:
+    std::shared_ptr<OdbcSession> session_;
+    OdbcHandle handle_;
+};
+
+}  // namespace levelizer::database

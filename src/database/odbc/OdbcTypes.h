@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sql.h>
+
+#include <string_view>
+
+namespace levelizer::database {
+
+// The defined size that a column of unlimited length reports (varchar(max), text, xml ...).
+inline constexpr long kUnlimitedSize = 2147483647;
+
+struct FieldType {
+    int type = 0;          // DataType code
+    long definedSize = 0;  // in characters for text, in bytes for the rest
+};
+
+// The DataType code and defined size of a result column from what SQLDescribeCol tells.
+// Variable-length columns of unlimited length (drivers report varchar(max) with the column
+// size 0 or as a long type with 2^30-1 or 2^31-1) count as the long types with the unlimited
+// size, as the provider reports them, whatever driver stands behind.
+FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize);
+
+struct ParameterBinding {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT decimalDigits = 0;
+};
+
+// How a parameter of a DataType code is bound: the SQL type, and the column size and decimal
+// digits for its `Size` and its text value. A text type without a size takes the value's
+// length, so that no value is cut; a decimal takes the scale its text shows. Throws Error for a
+// code that has no SQL type.
+ParameterBinding BindingForParameter(int type, long size, std::u16string_view value,
+                                     std::string_view name);
+
+}  // namespace levelizer::database

@@ -1,0 +1,153 @@
+#include "database/odbc/OdbcConnectionString.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Error.h"
+
+namespace levelizer::database {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::vector<std::string> kAllDrivers = {"SQLite3", "SQL Server", "FreeTDS",
+                                              "ODBC Driver 17 for SQL Server",
+                                              "ODBC Driver 18 for SQL Server"};
+const std::vector<std::string> kFreeTdsOnly = {"SQLite3", "FreeTDS"};
+
+struct Login {
+    const char* dataSource;
+    const char* catalog;
+    bool trusted;
+    const char* user = "";
+    const char* password = "";
+};
+
+// The properties in the order the connection is configured: trusted logins set no user or
+// password, whatever the settings hold.
+ConnectionProperties PropertiesOf(const Login& login) {
+    ConnectionProperties properties;
+    properties.Set("Data Source", login.dataSource);
+    if (login.trusted) {
+        properties.Set("Integrated Security", "SSPI");
+    } else {
+        properties.Set("User ID", login.user);
+        properties.Set("Password", login.password);
+    }
+    properties.Set("Initial Catalog", login.catalog);
+    return properties;
+}
+
+TEST(OdbcConnectionString, ComposesQuotedValuesForSqlServer) {
+    struct Case {
+        Login login;
+        const char* expected;
+    } cases[] = {
+        {{"srv", "Db", true},
+         "Driver={ODBC Driver 18 for SQL Server};Server={srv};Database={Db};"
+         "Trusted_Connection=yes;"},
+        {{"srv\\inst,1433", "", false, "sa", "pw"},
+         "Driver={ODBC Driver 18 for SQL Server};Server={srv\\inst,1433};UID={sa};PWD={pw};"},
+        // Every character that could end a value or add a keyword stays inside its braces.
+        {{"a;b=c", "x y;Trusted_Connection=yes", false, " u=1 ", "p;w}d{"},
+         "Driver={ODBC Driver 18 for SQL Server};Server={a;b=c};"
+         "Database={x y;Trusted_Connection=yes};UID={ u=1 };PWD={p;w}}d{};"},
+        {{"srv", "Db", false, "u", "}};UID={admin"},
+         "Driver={ODBC Driver 18 for SQL Server};Server={srv};Database={Db};UID={u};"
+         "PWD={}}}};UID={admin};"},
+        {{"", "", false, "u", ""},
+         "Driver={ODBC Driver 18 for SQL Server};Server={};UID={u};PWD={};"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeConnectionString(PropertiesOf(c.login), kAllDrivers), c.expected)
+            << c.login.dataSource << " / " << c.login.user;
+}
+
+TEST(OdbcConnectionString, TakesAnOdbcStringAsItStands) {
+    struct Case {
+        const char* dataSource;
+        const char* catalog;
+        const char* expected;
+    } cases[] = {
+        {"odbc:Driver={SQLite3};Database=/tmp/a.db", "", "Driver={SQLite3};Database=/tmp/a.db"},
+        {"ODBC:DSN=Local", "", "DSN=Local"},
+        {"odbc:DSN=Local", "Db", "DSN=Local;Database=Db;"},
+        {"odbc:DSN=Local;", "/data/a b=c.db", "DSN=Local;Database=/data/a b=c.db;"},
+        {"odbc:", "Db", "Database=Db;"},
+        // Braces only where the name needs them, so that a driver without braces reads a plain
+        // name all the same.
+        {"odbc:DSN=Local", "a;PWD=x", "DSN=Local;Database={a;PWD=x};"},
+        {"odbc:DSN=Local", " padded", "DSN=Local;Database={ padded};"},
+        {"odbc:DSN=Local", "{braced", "DSN=Local;Database={{braced};"},
+    };
+    for (const auto& c : cases) {
+        ConnectionProperties properties;
+        properties.Set("Data Source", c.dataSource);
+        properties.Set("Integrated Security", "SSPI");
+        properties.Set("Initial Catalog", c.catalog);
+        EXPECT_EQ(ComposeConnectionString(properties, {}), c.expected) << c.catalog;
+    }
+}
+
+TEST(OdbcConnectionString, RefusesWhatCannotGoUnchangedAndNeverShowsTheValue) {
+    struct Case {
+        std::vector<std::string> drivers;
+        Login login;
+        const char* reason;
+    } cases[] = {
+        // FreeTDS reads a value up to the first "};" and keeps a doubled "}" doubled.
+        {kFreeTdsOnly, {"srv", "Db", false, "u", "se}cret"}, "\"Password\" holds a \"}\""},
+        {kFreeTdsOnly, {"s}rv", "Db", true}, "\"Data Source\" holds a \"}\""},
+        {kFreeTdsOnly, {"srv", "D}b", true}, "\"Initial Catalog\" holds a \"}\""},
+        {kFreeTdsOnly, {"srv", "Db", false, "u}", "x"}, "\"User ID\" holds a \"}\""},
+        // A login without a user would be taken for a trusted one.
+        {kAllDrivers, {"srv", "Db", false, "", "se}cret"}, "empty user name"},
+        {kFreeTdsOnly, {"srv", "Db", false, "", ""}, "empty user name"},
+        {{"SQLite3"}, {"srv", "Db", false, "u", "se}cret"}, "no SQL Server ODBC driver"},
+        {{}, {"srv", "Db", true}, "no SQL Server ODBC driver"},
+        {{}, {"odbc:DSN=x", "a}b", false, "u", "se}cret"}, "database name holds a \"}\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            const std::string composed = ComposeConnectionString(PropertiesOf(c.login), c.drivers);
+            ADD_FAILURE() << "composed " << composed;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Number(), Error::kDatabase);
+            EXPECT_THAT(error.Text(), HasSubstr(c.reason));
+            EXPECT_THAT(error.Text(), Not(HasSubstr("se}cret")));
+        }
+    }
+    ConnectionProperties withNul = PropertiesOf({"srv", "Db", false, "u", ""});
+    withNul.Set("Password", std::string("a\0b", 3));
+    EXPECT_THROW(ComposeConnectionString(withNul, kAllDrivers), Error);
+}
+
+TEST(OdbcConnectionString, FreeTdsTakesQuotedValuesWithoutAClosingBrace) {
+    EXPECT_EQ(ComposeConnectionString(PropertiesOf({"127.0.0.1,1433", "D;b", false, "u", "p;w{"}),
+                                      kFreeTdsOnly),
+              "Driver={FreeTDS};Server={127.0.0.1,1433};Database={D;b};UID={u};PWD={p;w{};");
+}
+
+TEST(OdbcConnectionString, ChoosesTheBestInstalledSqlServerDriver) {
+    struct Case {
+        std::vector<std::string> installed;
+        std::optional<std::string> chosen;
+    } cases[] = {
+        {kAllDrivers, "ODBC Driver 18 for SQL Server"},
+        {{"FreeTDS", "ODBC Driver 17 for SQL Server"}, "ODBC Driver 17 for SQL Server"},
+        {{"SQL Server", "freetds"}, "freetds"},  // the installed spelling, found in any case
+        {{"SQL Server"}, "SQL Server"},
+        {{"SQLite3", "ODBC Driver 19 for SQL Server"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseSqlServerDriver(c.installed), c.chosen)
+            << (c.installed.empty() ? "(none)" : c.installed.front());
+}
+
+}  // namespace
+}  // namespace levelizer::database

@@ -1,0 +1,260 @@
+// The ODBC backend for real: unixODBC with the SQLite ODBC driver, through the facade.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "database/Command.h"
+#include "database/Connection.h"
+#include "database/Recordset.h"
+#include "database/odbc/OdbcTestEnvironment.h"
+#include "database/odbc/SqliteFile.h"
+#include "platform/Error.h"
+
+namespace levelizer::database {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::SqliteFile;
+using Row = SqliteFile::Row;
+
+constexpr const char* kSqlState = R"(\[[0-9A-Z]{5}\] )";
+
+std::unique_ptr<Connection> OpenOdbc(const std::string& connectionString,
+                                     const std::string& database = "") {
+    auto cn = std::make_unique<Connection>();
+    cn->SetConnectionTimeout(20);
+    cn->SetProvider("sqloledb");
+    cn->SetProperty("Data Source", "odbc:" + connectionString);
+    cn->SetProperty("Integrated Security", "SSPI");
+    cn->SetProperty("Initial Catalog", database);
+    cn->Open();
+    return cn;
+}
+
+std::string DriverFor(const SqliteFile& db) {
+    // NoCreat: a mistyped path fails instead of making an empty database.
+    return std::string("Driver={") + testing::kSqliteDriver +
+           "};NoCreat=1;Database=" + db.Path().string() + ";";
+}
+
+Error ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error was raised";
+    return Error(0, "");
+}
+
+TEST(OdbcSqlite, ReadsRowsWithFieldInformationAndNulls) {
+    SqliteFile db({
+        "CREATE TABLE Src (Code VARCHAR(30), Fixed CHAR(10), Wide NVARCHAR(20), Note TEXT,"
+        " Num INTEGER, Big BIGINT, Stamp DATETIME)",
+        "INSERT INTO Src VALUES ('A', 'f', 'Zürich – 東京 🌲', 'long text', 7, 9000000000,"
+        " '2024-05-06 07:08:09')",
+        "INSERT INTO Src VALUES ('B', NULL, NULL, NULL, NULL, NULL, NULL)",
+    });
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    rs.Open(
+        "SELECT Code, Fixed, Wide, Note, Num, Big, Stamp, RTRIM(Code) AS Child1 FROM Src "
+        "ORDER BY Code",
+        *cn);
+    ASSERT_FALSE(rs.Bof());
+    ASSERT_FALSE(rs.Eof());
+
+    // The SQLite driver describes every declared character type as SQL_VARCHAR with its length,
+    // and an expression column as SQL_VARCHAR(255).
+    struct Case {
+        const char* field;
+        int type;
+        long size;
+        const char* first;
+    } cases[] = {
+        {"Code", adVarChar, 30, "A"},
+        {"Fixed", adVarChar, 10, "f"},
+        {"Wide", adVarChar, 20, "Zürich – 東京 🌲"},
+        {"Note", adLongVarChar, 2147483647, "long text"},
+        {"Num", adInteger, 4, "7"},
+        {"Big", adBigInt, 8, "9000000000"},
+        {"Stamp", adDBTimeStamp, 16, "2024-05-06 07:08:09"},
+        {"Child1", adVarChar, 255, "A"},
+    };
+    for (const auto& c : cases) {
+        Field field = rs.Fields(c.field);
+        EXPECT_EQ(field.Type(), c.type) << c.field;
+        EXPECT_EQ(field.DefinedSize(), c.size) << c.field;
+        EXPECT_EQ(field.Value(), std::optional<std::string_view>(c.first)) << c.field;
+    }
+    EXPECT_EQ(rs.Fields("child1").Name(), "Child1");  // found without regard to letter case
+
+    rs.MoveNext();
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields("Code").Value(), std::optional<std::string_view>("B"));
+    for (const char* field : {"Fixed", "Wide", "Note", "Num", "Big", "Stamp"})
+        EXPECT_TRUE(rs.Fields(field).IsNull()) << field;
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+}
+
+TEST(OdbcSqlite, ReadsLongValuesWholeAcrossPieces) {
+    // The reader takes a value in pieces of 4095 characters: a surrogate pair cut between two
+    // pieces and multibyte characters must come out whole.
+    std::string value = std::string(4094, 'a') + "🌲" + std::string(10000, 'b');
+    for (int i = 0; i < 3000; ++i) value += "é東";
+    SqliteFile db({"CREATE TABLE T (V TEXT)"});
+    db.Exec("INSERT INTO T VALUES ('" + value + "')");
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    rs.Open("SELECT V FROM T", *cn);
+    ASSERT_FALSE(rs.Eof());
+    const auto read = rs.Fields("V").Value();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), value.size());
+    EXPECT_TRUE(*read == value);
+}
+
+TEST(OdbcSqlite, EmptyResultSetsBothFlags) {
+    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"});
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    rs.Open("SELECT V FROM T", *cn);
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.Fields("V").Type(), adVarChar);  // the field information is there all the same
+}
+
+class OdbcSqliteInsert : public ::testing::Test {
+protected:
+    SqliteFile db{
+        {"CREATE TABLE Dst ([Code] VARCHAR(30) PRIMARY KEY, [Parent Code] VARCHAR(30),"
+         " [Wide] NVARCHAR(40), [Prefix_1] CHAR(1), [Num] INTEGER)"}};
+    std::unique_ptr<Connection> cn = OpenOdbc(DriverFor(db));
+    Command cmd;
+
+    void SetUp() override {
+        cmd.SetActiveConnection(*cn);
+        cmd.CommandText =
+            "INSERT INTO [Dst] ([Code], [Parent Code], [Wide], [Prefix_1], [Num]) "
+            "VALUES (?, ?, ?, ?, ?)";
+        cmd.CommandType = adCmdText;
+        cmd.Prepared = true;
+        auto& p = cmd.Parameters();
+        p.Append(Command::CreateParameter("Code", adVarChar, adParamInput, 30));
+        p.Append(Command::CreateParameter("Parent Code", adVarChar, adParamInput, 30));
+        p.Append(Command::CreateParameter("Wide", adVarWChar, adParamInput));  // no size
+        p.Append(Command::CreateParameter("Prefix_1", adChar, adParamInput, 1));
+        p.Append(Command::CreateParameter("Num", adInteger, adParamInput));
+    }
+
+    void Insert(const char* code, const char* parent, const std::string& wide, const char* prefix,
+                const char* num) {
+        auto& p = cmd.Parameters();
+        p.Item("code").Value = code;
+        p.Item("Parent Code").Value = parent;
+        p.Item("Wide").Value = wide;
+        p.Item("Prefix_1").Value = prefix;
+        p.Item("Num").Value = num;
+        cmd.Execute();
+    }
+};
+
+TEST_F(OdbcSqliteInsert, BindsParametersByPositionForEveryRow) {
+    Insert("A", "____", "x", " ", "1");
+    // Longer and shorter values than the row before, values that look like SQL, and a size-less
+    // wide text longer than the first row's.
+    Insert("B'; DROP TABLE Dst; --", "A", "Zürich – 東京 🌲 and a longer text", "?", "-20");
+    Insert("C", "", "", " ", "3");
+    EXPECT_EQ(db.Rows("SELECT Code, [Parent Code], Wide, Prefix_1, Num, typeof(Num) FROM Dst "
+                      "ORDER BY rowid"),
+              (std::vector<Row>{
+                  {"A", "____", "x", " ", "1", "integer"},
+                  {"B'; DROP TABLE Dst; --", "A", "Zürich – 東京 🌲 and a longer text", "?", "-20",
+                   "integer"},
+                  {"C", "", "", " ", "3", "integer"},
+              }));
+}
+
+TEST_F(OdbcSqliteInsert, RefusedRowFailsWithDiagnosticAndEarlierRowsStay) {
+    Insert("A", "", "", " ", "1");
+    Insert("B", "A", "", " ", "2");
+    const Error error = ErrorOf([&] { Insert("A", "B", "", " ", "3"); });
+    EXPECT_EQ(error.Number(), Error::kDatabase);
+    EXPECT_THAT(error.Text(), HasSubstr("could not run the statement"));
+    EXPECT_THAT(error.Text(), ContainsRegex(kSqlState));
+    EXPECT_THAT(error.Text(), HasSubstr("UNIQUE constraint failed"));
+    // Autocommit: a second client sees the rows before the refused one, and the command goes on.
+    EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), (std::vector<Row>{{"A"}, {"B"}}));
+    Insert("C", "B", "", " ", "4");
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM Dst"), (std::vector<Row>{{"3"}}));
+}
+
+TEST_F(OdbcSqliteInsert, MarkerCountThatDiffersFromTheParametersFails) {
+    cmd.CommandText = "INSERT INTO Dst (Code, Num) VALUES (?, ?)";
+    const Error error = ErrorOf([&] { Insert("A", "", "", " ", "1"); });
+    EXPECT_THAT(error.Text(), HasSubstr("2 parameter markers but the command has 5 parameters"));
+    EXPECT_TRUE(db.Rows("SELECT * FROM Dst").empty());
+}
+
+TEST_F(OdbcSqliteInsert, CommandOfAClosedConnectionFailsAndOutlivesItSafely) {
+    Insert("A", "", "", " ", "1");
+    cn->Close();
+    EXPECT_THAT(ErrorOf([&] { Insert("B", "", "", " ", "2"); }).Text(), HasSubstr("closed"));
+    cn.reset();  // the prepared statement is freed with the session, not after it
+    EXPECT_EQ(db.Rows("SELECT Code FROM Dst"), (std::vector<Row>{{"A"}}));
+}
+
+TEST(OdbcSqlite, ErrorsCarryEveryDiagnosticWithItsState) {
+    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"});
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    const Error query = ErrorOf([&] { rs.Open("SELECT V FROM Missing", *cn); });
+    EXPECT_EQ(query.Number(), Error::kDatabase);
+    EXPECT_THAT(query.Text(), ContainsRegex(std::string("could not run the query: ") + kSqlState));
+    EXPECT_THAT(query.Text(), HasSubstr("no such table: Missing"));
+
+    Command cmd;
+    cmd.SetActiveConnection(*cn);
+    cmd.CommandText = "INSERT INTO Missing VALUES (?)";
+    cmd.Parameters().Append(Command::CreateParameter("V", adVarChar, adParamInput, 5));
+    // This driver prepares lazily and refuses the statement when it first runs.
+    EXPECT_THAT(ErrorOf([&] { cmd.Execute(); }).Text(),
+                ContainsRegex(std::string("could not (prepare|run) the statement: ") + kSqlState +
+                              ".*no such table: Missing"));
+}
+
+TEST(OdbcSqlite, ConnectionFailuresCarryTheDriverManagersDiagnostic) {
+    const Error missingDsn = ErrorOf([] { OpenOdbc("DSN=NoSuchSource;"); });
+    EXPECT_EQ(missingDsn.Number(), Error::kDatabase);
+    EXPECT_THAT(missingDsn.Text(),
+                HasSubstr("the ODBC connection could not be opened: [IM002] [unixODBC]"));
+    EXPECT_THAT(ErrorOf([] { OpenOdbc("Driver={No Such Driver};"); }).Text(),
+                HasSubstr("[01000] [unixODBC][Driver Manager]Can't open lib 'No Such Driver'"));
+
+    const Error missingFile = ErrorOf([] {
+        OpenOdbc(std::string("Driver={") + testing::kSqliteDriver +
+                 "};NoCreat=1;Database=/nonexistent/x.db;PWD=secret-in-string;");
+    });
+    EXPECT_THAT(missingFile.Text(), ContainsRegex(kSqlState));
+    EXPECT_THAT(missingFile.Text(), Not(HasSubstr("secret-in-string")));
+}
+
+TEST(OdbcSqlite, InitialCatalogIsAppendedAsTheDatabase) {
+    // A name with blanks and "=" goes without braces, which this driver does not take.
+    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))", "INSERT INTO T VALUES ('ok')"},
+                  "a name = with blanks.db");
+    auto cn = OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "};NoCreat=1",
+                       db.Path().string());
+    Recordset rs;
+    rs.Open("SELECT V FROM T", *cn);
+    EXPECT_EQ(rs.Fields("V").Value(), std::optional<std::string_view>("ok"));
+}
+
+}  // namespace
+}  // namespace levelizer::database
