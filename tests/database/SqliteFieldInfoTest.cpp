@@ -160,6 +160,13 @@ TEST(SqliteReader, ValuesAsTextNullApartFromEmpty) {
     empty.Open("SELECT [k] FROM [T] WHERE [k] > 5", *cn);
     EXPECT_TRUE(empty.Bof());
     EXPECT_TRUE(empty.Eof());
+
+    // A reader whose connection has gone cannot go on, and says so.
+    Recordset orphan;
+    orphan.Open("SELECT [k] FROM [T]", *cn);
+    cn->Close();
+    EXPECT_THROW(orphan.Fields("k").Value(), Error);
+    EXPECT_THROW(orphan.MoveNext(), Error);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(SqliteWrite, WaitsForAShortLockOfAnotherConnection) {
     auto cn = db.Connect();
     auto insert = Insert(*cn);
     std::atomic<bool> held = false;
-    std::thread writer(HoldLock, db.Path(), "BEGIN EXCLUSIVE", std::chrono::milliseconds(700),
+    std::jthread writer(HoldLock, db.Path(), "BEGIN EXCLUSIVE", std::chrono::milliseconds(700),
                        std::ref(held));
     while (!held) std::this_thread::yield();
     Recordset rs;
@@ -170,7 +170,7 @@ TEST_F(SqliteWrite, GivesUpWhenTheLockOutlastsTheTimeout) {
     auto cn = db.Connect(1);
     auto insert = Insert(*cn);
     std::atomic<bool> held = false;
-    std::thread writer(HoldLock, db.Path(), "BEGIN IMMEDIATE", std::chrono::milliseconds(2500),
+    std::jthread writer(HoldLock, db.Path(), "BEGIN IMMEDIATE", std::chrono::milliseconds(2500),
                        std::ref(held));
     while (!held) std::this_thread::yield();
     try {

@@ -108,7 +108,7 @@ bool SqliteReader::Fetch() {
 std::optional<std::string_view> SqliteReader::Value(std::size_t column) const {
     sqlite3_stmt* stmt = statement_.get();
     const int i = static_cast<int>(column);
-    if (done_ || column >= columns_.size())
+    if (done_ || column >= columns_.size() || !session_->IsOpen())
         throw Error(Error::kDatabase, "the SQLite reader has no current row");
     if (sqlite3_column_type(stmt, i) == SQLITE_NULL) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
