@@ -12,7 +12,8 @@ packages=(
     # ODBC: the driver manager, FreeTDS for SQL Server, and the SQLite driver the tests use
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
     # the settings window and its tests
-    qt6-base-dev xvfb xauth x11-utils
+    # (xcb: the display probe; xdotool: the test that closes the start-up message on Xvfb)
+    qt6-base-dev libxcb1-dev xvfb xauth x11-utils xdotool
     # benchmarks
     libbenchmark-dev
 )

@@ -1,5 +1,7 @@
 #include "launch/qt/QtSettingsWindow.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +42,18 @@ constexpr BoxText kBoxTexts[] = {
     {"TxtUserName", &frmMain::TxtUserName},
     {"TxtPassword", &frmMain::TxtPassword},
 };
+
+// The platform's default font may be wider than the one the layout was drawn for; a caption
+// that would be cut off in its place is set a little smaller instead, so that it reads whole
+// and the layout stays as it is.
+void FitCaption(QLabel* label) {
+    QFont font = label->font();
+    const int room = label->contentsRect().width();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > room && font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    if (font != label->font()) label->setFont(font);
+}
 
 QWidget* MakeControl(const ControlLayout& control, QWidget* window) {
     const QString caption = QString::fromUtf8(control.caption);
@@ -89,7 +103,11 @@ QtSettingsWindow::QtSettingsWindow(QWidget* parent) : QWidget(parent) {
         widget->setGeometry(TwipsToPixels(control.left, dpiX), TwipsToPixels(control.top, dpiY),
                             TwipsToPixels(control.width, dpiX),
                             TwipsToPixels(control.height, dpiY));
-        if (control.kind != ControlKind::Label) focusOrder.emplace_back(control.tabIndex, widget);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            FitCaption(label);
+        } else {
+            focusOrder.emplace_back(control.tabIndex, widget);
+        }
     }
     std::sort(focusOrder.begin(), focusOrder.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +148,9 @@ TEST_F(SettingsWindowTest, EveryControlHasItsCaptionPlaceAndSize) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text().toStdString(), c.caption);
             EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                      label->contentsRect().width())
+                << "the caption reads whole";
         } else if (kind == "box") {
             auto* box = qobject_cast<QLineEdit*>(widget);
             ASSERT_NE(box, nullptr);
