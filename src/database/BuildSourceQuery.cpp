@@ -1,6 +1,6 @@
 #include "database/BuildSourceQuery.h"
 
-#include <vector>
+#include <utility>
 
 #include "database/QuoteName.h"
 #include "platform/Error.h"

@@ -1,7 +1,6 @@
 #include "database/QuoteName.h"
 
 #include <optional>
-#include <vector>
 
 namespace levelizer::database {
 

@@ -1,7 +1,7 @@
 #include "database/sqlite/DeclaredType.h"
 
+#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <string>
 
 #include "database/DataType.h"
@@ -10,7 +10,7 @@ namespace levelizer::database::sqlite {
 
 namespace {
 
-constexpr long kUnlimited = 2147483647;
+constexpr long kLargestSize = 2147483647;
 
 std::string Upper(std::string_view text) {
     std::string out;
@@ -43,38 +43,23 @@ std::string TypeName(std::string_view text) {
     return name;
 }
 
-struct Length {
-    bool given = false;
-    bool max = false;
-    long value = 0;
-};
-
-// The first argument in the parentheses, when it is a count or MAX.
-Length LengthOf(std::string_view arguments) {
+// The first number in the parentheses ("(10, 2)" gives 10); 0 when there is none.
+long LengthOf(std::string_view arguments) {
     std::string_view first = Trim(arguments.substr(0, arguments.find(',')));
     if (!first.empty() && first.front() == '+') first.remove_prefix(1);
-    if (first == "MAX") return {true, true, kUnlimited};
-    if (first.empty()) return {};
     long long value = 0;
     for (char c : first) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return {};
-        value = value * 10 + (c - '0');
-        if (value > kUnlimited) value = kUnlimited;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        value = std::min<long long>(value * 10 + (c - '0'), kLargestSize);
     }
-    return {true, false, static_cast<long>(value)};
+    return static_cast<long>(value);
 }
 
-// A type that carries a length: its short form, and its long form for MAX.
-FieldType Sized(int type, int longType, const Length& length) {
-    if (length.max) return {longType, kUnlimited};
-    return {type, length.given ? length.value : 0};
-}
-
-FieldType ByAffinity(const std::string& name, const Length& length) {
+FieldType ByAffinity(const std::string& name, long length) {
     if (name.find("INT") != std::string::npos) return {adInteger, 0};
     if (name.find("CHAR") != std::string::npos || name.find("CLOB") != std::string::npos ||
         name.find("TEXT") != std::string::npos)
-        return length.given ? Sized(adVarChar, adLongVarChar, length) : FieldType{adLongVarChar, 0};
+        return length > 0 ? FieldType{adVarChar, length} : FieldType{adLongVarChar, 0};
     if (name.find("BLOB") != std::string::npos) return {adLongVarBinary, 0};
     if (name.find("REAL") != std::string::npos || name.find("FLOA") != std::string::npos ||
         name.find("DOUB") != std::string::npos)
@@ -88,7 +73,7 @@ FieldType FieldTypeFromDeclaration(std::string_view declaredType) {
     const std::string upper = Upper(declaredType);
     const std::size_t open = upper.find('(');
     const std::string name = TypeName(std::string_view(upper).substr(0, open));
-    Length length;
+    long length = 0;
     if (open != std::string::npos) {
         const std::size_t close = upper.find(')', open);
         length = LengthOf(std::string_view(upper).substr(
@@ -98,72 +83,71 @@ FieldType FieldTypeFromDeclaration(std::string_view declaredType) {
     struct Entry {
         const char* name;
         int type;
-        int longType;  // 0: the type has no length
+        bool hasLength;
     };
     static constexpr Entry kEntries[] = {
-        {"CHAR", adChar, adLongVarChar},
-        {"CHARACTER", adChar, adLongVarChar},
-        {"VARCHAR", adVarChar, adLongVarChar},
-        {"CHAR VARYING", adVarChar, adLongVarChar},
-        {"CHARACTER VARYING", adVarChar, adLongVarChar},
-        {"VARYING CHARACTER", adVarChar, adLongVarChar},
-        {"NCHAR", adWChar, adLongVarWChar},
-        {"NATIONAL CHAR", adWChar, adLongVarWChar},
-        {"NATIONAL CHARACTER", adWChar, adLongVarWChar},
-        {"NATIVE CHARACTER", adWChar, adLongVarWChar},
-        {"NVARCHAR", adVarWChar, adLongVarWChar},
-        {"NCHAR VARYING", adVarWChar, adLongVarWChar},
-        {"NATIONAL VARCHAR", adVarWChar, adLongVarWChar},
-        {"NATIONAL CHAR VARYING", adVarWChar, adLongVarWChar},
-        {"NATIONAL CHARACTER VARYING", adVarWChar, adLongVarWChar},
-        {"BINARY", adBinary, adLongVarBinary},
-        {"VARBINARY", adVarBinary, adLongVarBinary},
-        {"BINARY VARYING", adVarBinary, adLongVarBinary},
-        {"TEXT", adLongVarChar, 0},
-        {"CLOB", adLongVarChar, 0},
-        {"TINYTEXT", adLongVarChar, 0},
-        {"MEDIUMTEXT", adLongVarChar, 0},
-        {"LONGTEXT", adLongVarChar, 0},
-        {"NTEXT", adLongVarWChar, 0},
-        {"BLOB", adLongVarBinary, 0},
-        {"IMAGE", adLongVarBinary, 0},
-        {"INTEGER", adInteger, 0},
-        {"INT", adInteger, 0},
-        {"INT4", adInteger, 0},
-        {"MEDIUMINT", adInteger, 0},
-        {"SMALLINT", adSmallInt, 0},
-        {"INT2", adSmallInt, 0},
-        {"BIGINT", adBigInt, 0},
-        {"INT8", adBigInt, 0},
-        {"UNSIGNED BIG INT", adBigInt, 0},
-        {"TINYINT", adUnsignedTinyInt, 0},
-        {"BIT", adBoolean, 0},
-        {"BOOLEAN", adBoolean, 0},
-        {"BOOL", adBoolean, 0},
-        {"REAL", adDouble, 0},
-        {"FLOAT", adDouble, 0},
-        {"DOUBLE", adDouble, 0},
-        {"DOUBLE PRECISION", adDouble, 0},
-        {"DECIMAL", adNumeric, 0},
-        {"DEC", adNumeric, 0},
-        {"NUMERIC", adNumeric, 0},
-        {"MONEY", adCurrency, 0},
-        {"SMALLMONEY", adCurrency, 0},
-        {"DATE", adDBDate, 0},
-        {"TIME", adDBTime, 0},
-        {"DATETIME", adDBTimeStamp, 0},
-        {"DATETIME2", adDBTimeStamp, 0},
-        {"SMALLDATETIME", adDBTimeStamp, 0},
-        {"DATETIMEOFFSET", adDBTimeStamp, 0},
-        {"TIMESTAMP", adDBTimeStamp, 0},
-        {"UNIQUEIDENTIFIER", adGUID, 0},
-        {"GUID", adGUID, 0},
-        {"UUID", adGUID, 0},
+        {"CHAR", adChar, true},
+        {"CHARACTER", adChar, true},
+        {"VARCHAR", adVarChar, true},
+        {"CHAR VARYING", adVarChar, true},
+        {"CHARACTER VARYING", adVarChar, true},
+        {"VARYING CHARACTER", adVarChar, true},
+        {"NCHAR", adWChar, true},
+        {"NATIONAL CHAR", adWChar, true},
+        {"NATIONAL CHARACTER", adWChar, true},
+        {"NATIVE CHARACTER", adWChar, true},
+        {"NVARCHAR", adVarWChar, true},
+        {"NCHAR VARYING", adVarWChar, true},
+        {"NATIONAL VARCHAR", adVarWChar, true},
+        {"NATIONAL CHAR VARYING", adVarWChar, true},
+        {"NATIONAL CHARACTER VARYING", adVarWChar, true},
+        {"BINARY", adBinary, true},
+        {"VARBINARY", adVarBinary, true},
+        {"BINARY VARYING", adVarBinary, true},
+        {"TEXT", adLongVarChar, false},
+        {"CLOB", adLongVarChar, false},
+        {"TINYTEXT", adLongVarChar, false},
+        {"MEDIUMTEXT", adLongVarChar, false},
+        {"LONGTEXT", adLongVarChar, false},
+        {"NTEXT", adLongVarWChar, false},
+        {"BLOB", adLongVarBinary, false},
+        {"IMAGE", adLongVarBinary, false},
+        {"INTEGER", adInteger, false},
+        {"INT", adInteger, false},
+        {"INT4", adInteger, false},
+        {"MEDIUMINT", adInteger, false},
+        {"SMALLINT", adSmallInt, false},
+        {"INT2", adSmallInt, false},
+        {"BIGINT", adBigInt, false},
+        {"INT8", adBigInt, false},
+        {"UNSIGNED BIG INT", adBigInt, false},
+        {"TINYINT", adUnsignedTinyInt, false},
+        {"BIT", adBoolean, false},
+        {"BOOLEAN", adBoolean, false},
+        {"BOOL", adBoolean, false},
+        {"REAL", adDouble, false},
+        {"FLOAT", adDouble, false},
+        {"DOUBLE", adDouble, false},
+        {"DOUBLE PRECISION", adDouble, false},
+        {"DECIMAL", adNumeric, false},
+        {"DEC", adNumeric, false},
+        {"NUMERIC", adNumeric, false},
+        {"MONEY", adCurrency, false},
+        {"SMALLMONEY", adCurrency, false},
+        {"DATE", adDBDate, false},
+        {"TIME", adDBTime, false},
+        {"DATETIME", adDBTimeStamp, false},
+        {"DATETIME2", adDBTimeStamp, false},
+        {"SMALLDATETIME", adDBTimeStamp, false},
+        {"DATETIMEOFFSET", adDBTimeStamp, false},
+        {"TIMESTAMP", adDBTimeStamp, false},
+        {"UNIQUEIDENTIFIER", adGUID, false},
+        {"GUID", adGUID, false},
+        {"UUID", adGUID, false},
     };
     for (const Entry& entry : kEntries) {
         if (name != entry.name) continue;
-        if (entry.longType == 0) return {entry.type, 0};
-        return Sized(entry.type, entry.longType, length);
+        return {entry.type, entry.hasLength ? length : 0};
     }
     return ByAffinity(name, length);
 }
