@@ -1,0 +1,133 @@
+// The SQL Server path up to the login: FreeTDS (registered in the tests' own odbcinst.ini as
+// the only SQL Server driver) talks to the tests' own TDS listener, which decodes the login
+// packet and refuses it. No server can run here; what reaches the wire is what counts.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "database/Connection.h"
+#include "database/odbc/OdbcTestEnvironment.h"
+#include "database/odbc/TdsListener.h"
+#include "platform/Error.h"
+
+namespace levelizer::database {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using testing::TdsListener;
+
+// A short login timeout keeps a failure quick; the listener answers at once anyway.
+constexpr int kTimeoutSeconds = 5;
+
+std::string Server(const TdsListener& listener) {
+    return "127.0.0.1," + std::to_string(listener.Port());
+}
+
+// Opens a connection as the run configures it and returns the error that refuses it.
+Error RefusedOpen(const std::function<void(Connection&)>& configure) {
+    Connection cn;
+    cn.SetConnectionTimeout(kTimeoutSeconds);
+    cn.SetProvider("sqloledb");
+    configure(cn);
+    try {
+        cn.Open();
+    } catch (const Error& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the listener refuses every login, yet the connection opened";
+    return Error(0, "");
+}
+
+TEST(SqlServerLogin, UserLoginSendsExactlyTheGivenUserPasswordAndDatabase) {
+    TdsListener listener;
+    const std::string user = "levelizer_ü";
+    const std::string password = "p@ss;w=rd {é ✓";
+    const Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", Server(listener));
+        cn.SetProperty("User ID", user);
+        cn.SetProperty("Password", password);
+        cn.SetProperty("Initial Catalog", "Hierarchy; Db=x");
+    });
+    listener.Stop();
+
+    ASSERT_EQ(listener.Logins().size(), 1u);
+    const auto login = listener.Logins().front();
+    EXPECT_FALSE(login.integratedSecurity);
+    EXPECT_EQ(login.sspiBytes, 0u);
+    EXPECT_EQ(login.userName, user);
+    EXPECT_EQ(login.password, password);
+    EXPECT_EQ(login.database, "Hierarchy; Db=x");
+    // FreeTDS cuts the ",port" off the name in place, a NUL where the comma was.
+    EXPECT_THAT(login.serverName, StartsWith("127.0.0.1"));
+
+    // The refusal reaches the caller with every record and its state, but the password that
+    // the listener echoes does not.
+    EXPECT_EQ(error.Number(), Error::kDatabase);
+    EXPECT_THAT(error.Text(), HasSubstr("the ODBC connection could not be opened: "));
+    EXPECT_THAT(error.Text(), ContainsRegex(R"(\[[0-9A-Z]{5}\] .*; \[[0-9A-Z]{5}\] )"));
+    EXPECT_THAT(error.Text(), HasSubstr("Login failed for user 'levelizer_ü' with the password"));
+    EXPECT_THAT(error.Text(), Not(HasSubstr(password)));
+    EXPECT_THAT(error.Text(), Not(HasSubstr("p@ss")));
+}
+
+TEST(SqlServerLogin, TrustedLoginSendsNoUserOrPassword) {
+    TdsListener listener;
+    const Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", Server(listener));
+        cn.SetProperty("Integrated Security", "SSPI");
+        // Left over from elsewhere: a trusted login does not use them.
+        cn.SetProperty("User ID", "someone");
+        cn.SetProperty("Password", "secret");
+        cn.SetProperty("Initial Catalog", "Hierarchy");
+    });
+    listener.Stop();
+
+    // The driver reached the listener; without a Kerberos ticket it may give up before it
+    // sends a login at all, but whatever login it sends carries no user or password.
+    EXPECT_GE(listener.PreLogins(), 1);
+    for (const auto& login : listener.Logins()) {
+        EXPECT_TRUE(login.integratedSecurity);
+        EXPECT_THAT(login.userName, IsEmpty());
+        EXPECT_THAT(login.password, IsEmpty());
+    }
+    EXPECT_EQ(error.Number(), Error::kDatabase);
+    EXPECT_THAT(error.Text(), ContainsRegex(R"(could not be opened: \[[0-9A-Z]{5}\] )"));
+}
+
+TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
+    TdsListener listener;
+    RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", "odbc:Driver={FreeTDS};Server=" + Server(listener) +
+                                          ";UID=someone;PWD=secret");
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "Db;PWD=other");
+    });
+    listener.Stop();
+    ASSERT_EQ(listener.Logins().size(), 1u);
+    EXPECT_EQ(listener.Logins().front().database, "Db;PWD=other");
+    EXPECT_EQ(listener.Logins().front().password, "secret");
+}
+
+TEST(SqlServerLogin, ValueThatFreeTdsWouldMisreadIsRefusedBeforeTheWire) {
+    TdsListener listener;
+    const Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", Server(listener));
+        cn.SetProperty("User ID", "someone");
+        cn.SetProperty("Password", "a};UID={sa");
+        cn.SetProperty("Initial Catalog", "Hierarchy");
+    });
+    listener.Stop();
+    EXPECT_EQ(listener.PreLogins(), 0);
+    EXPECT_THAT(error.Text(), HasSubstr("\"Password\" holds a \"}\""));
+    EXPECT_THAT(error.Text(), Not(HasSubstr("UID={sa")));
+}
+
+}  // namespace
+}  // namespace levelizer::database

@@ -1,0 +1,251 @@
+#include "database/odbc/TdsListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "database/odbc/OdbcText.h"
+
+namespace levelizer::testing {
+
+namespace {
+
+constexpr std::uint8_t kPreLogin = 0x12;
+constexpr std::uint8_t kLogin7 = 0x10;
+constexpr std::uint8_t kTabularResult = 0x04;
+constexpr std::uint8_t kEndOfMessage = 0x01;
+constexpr std::size_t kHeaderBytes = 8;
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint16_t Le16(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+}
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(Le16(b, at)) |
+           (static_cast<std::uint32_t>(Le16(b, at + 2)) << 16);
+}
+void PutLe16(Bytes& b, std::uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void PutLe32(Bytes& b, std::uint32_t v) {
+    PutLe16(b, v & 0xFFFF);
+    PutLe16(b, v >> 16);
+}
+void PutBe16(Bytes& b, std::uint32_t v) {
+    b.push_back((v >> 8) & 0xFF);
+    b.push_back(v & 0xFF);
+}
+
+// Reads exactly `count` bytes, or fails when the peer closes or stays silent.
+bool ReadExactly(int fd, std::uint8_t* into, std::size_t count) {
+    while (count > 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 3000) <= 0) return false;
+        const ssize_t got = recv(fd, into, count, 0);
+        if (got <= 0) return false;
+        into += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// One message: the packets up to the one marked end-of-message, joined. Type 0 on failure.
+std::pair<std::uint8_t, Bytes> ReadMessage(int fd) {
+    Bytes payload;
+    for (;;) {
+        std::uint8_t header[kHeaderBytes];
+        if (!ReadExactly(fd, header, kHeaderBytes)) return {0, {}};
+        const std::size_t length = (header[2] << 8) | header[3];
+        if (length < kHeaderBytes) return {0, {}};
+        const std::size_t start = payload.size();
+        payload.resize(start + length - kHeaderBytes);
+        if (!ReadExactly(fd, payload.data() + start, length - kHeaderBytes)) return {0, {}};
+        if (header[1] & kEndOfMessage) return {header[0], payload};
+    }
+}
+
+void SendMessage(int fd, std::uint8_t type, const Bytes& payload) {
+    Bytes packet = {type, kEndOfMessage};
+    PutBe16(packet, static_cast<std::uint32_t>(payload.size() + kHeaderBytes));
+    packet.insert(packet.end(), {0, 0, 1, 0});  // server process id, packet id, window
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+}
+
+Bytes PreLoginResponse() {
+    // Options: version, encryption (not supported, so the login comes in the clear), instance,
+    // MARS; then the terminator and the data.
+    const std::uint8_t tokens[] = {0x00, 0x01, 0x02, 0x04};
+    const Bytes data[] = {{15, 0, 0x07, 0xD0, 0, 0}, {0x02}, {0x00}, {0x00}};
+    Bytes payload;
+    std::size_t offset = 4 * 5 + 1;
+    for (int i = 0; i < 4; ++i) {
+        payload.push_back(tokens[i]);
+        PutBe16(payload, static_cast<std::uint32_t>(offset));
+        PutBe16(payload, static_cast<std::uint32_t>(data[i].size()));
+        offset += data[i].size();
+    }
+    payload.push_back(0xFF);
+    for (const auto& d : data) payload.insert(payload.end(), d.begin(), d.end());
+    return payload;
+}
+
+std::string Utf16At(const Bytes& body, std::size_t fieldAt, bool obscured = false) {
+    const std::size_t offset = Le16(body, fieldAt);
+    const std::size_t characters = Le16(body, fieldAt + 2);
+    std::u16string text;
+    for (std::size_t i = 0; i < characters; ++i) {
+        std::uint8_t low = body.at(offset + 2 * i), high = body.at(offset + 2 * i + 1);
+        if (obscured) {
+            // The client swapped the nibbles of every byte and then XORed it with 0xA5.
+            auto undo = [](std::uint8_t b) {
+                b ^= 0xA5;
+                return static_cast<std::uint8_t>((b << 4) | (b >> 4));
+            };
+            low = undo(low);
+            high = undo(high);
+        }
+        text.push_back(static_cast<char16_t>(low | (high << 8)));
+    }
+    return database::Utf16ToUtf8(text);
+}
+
+TdsLogin DecodeLogin7(const Bytes& body) {
+    TdsLogin login;
+    login.tdsVersion = Le32(body, 4);
+    login.integratedSecurity = (body.at(25) & 0x80) != 0;
+    login.hostName = Utf16At(body, 36);
+    login.userName = Utf16At(body, 40);
+    login.password = Utf16At(body, 44, true);
+    login.appName = Utf16At(body, 48);
+    login.serverName = Utf16At(body, 52);
+    login.database = Utf16At(body, 68);
+    login.sspiBytes = Le16(body, 80);
+    return login;
+}
+
+void PutUtf16(Bytes& b, const std::u16string& text) {
+    for (char16_t c : text) PutLe16(b, c);
+}
+
+// An error token that refuses the login, and the done token that ends the answer.
+Bytes LoginRefusal(const TdsLogin& login) {
+    const bool tds72 = login.tdsVersion >= 0x72000000;  // longer line and row-count fields
+    const std::u16string message = database::Utf8ToUtf16(TdsListener::RefusalText(login), "text");
+    const std::u16string server = u"LISTENER";
+    Bytes token;
+    PutLe32(token, 18456);  // the login-failed error number
+    token.push_back(1);     // state
+    token.push_back(14);    // class
+    PutLe16(token, static_cast<std::uint32_t>(message.size()));
+    PutUtf16(token, message);
+    token.push_back(static_cast<std::uint8_t>(server.size()));
+    PutUtf16(token, server);
+    token.push_back(0);  // no procedure
+    if (tds72)
+        PutLe32(token, 1);
+    else
+        PutLe16(token, 1);
+    Bytes payload = {0xAA};
+    PutLe16(payload, static_cast<std::uint32_t>(token.size()));
+    payload.insert(payload.end(), token.begin(), token.end());
+    payload.push_back(0xFD);
+    PutLe16(payload, 0x0002);  // done, with an error
+    PutLe16(payload, 0);
+    PutLe32(payload, 0);
+    if (tds72) PutLe32(payload, 0);
+    return payload;
+}
+
+}  // namespace
+
+std::string TdsListener::RefusalText(const TdsLogin& login) {
+    return "Login failed for user '" + login.userName + "' with the password '" + login.password +
+           "'.";
+}
+
+TdsListener::TdsListener(std::chrono::milliseconds lifetime)
+    : deadline_(std::chrono::steady_clock::now() + lifetime) {
+    socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0) throw std::runtime_error("cannot create the listener's socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 4) != 0 ||
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(socket_);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+TdsListener::~TdsListener() {
+    Stop();
+}
+
+void TdsListener::Stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+}
+
+void TdsListener::Run() {
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
+        pollfd p{socket_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        Serve(client);
+        close(client);
+    }
+}
+
+void TdsListener::Serve(int client) {
+    for (;;) {
+        auto [type, payload] = ReadMessage(client);
+        if (type == kPreLogin) {
+            std::lock_guard lock(mutex_);
+            ++preLogins_;
+        } else if (type != kLogin7) {
+            return;
+        }
+        if (type == kPreLogin) {
+            SendMessage(client, kTabularResult, PreLoginResponse());
+            continue;
+        }
+        TdsLogin login;
+        try {
+            login = DecodeLogin7(payload);
+        } catch (const std::exception&) {
+            return;  // a packet too short for its own offsets
+        }
+        SendMessage(client, kTabularResult, LoginRefusal(login));
+        std::lock_guard lock(mutex_);
+        logins_.push_back(std::move(login));
+        return;
+    }
+}
+
+int TdsListener::PreLogins() const {
+    std::lock_guard lock(mutex_);
+    return preLogins_;
+}
+
+std::vector<TdsLogin> TdsListener::Logins() const {
+    std::lock_guard lock(mutex_);
+    return logins_;
+}
+
+}  // namespace levelizer::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+// A stand-in for a SQL Server's login, just enough to see what a driver puts on the wire: it
+// listens on 127.0.0.1 (a port of the system's choosing), answers the pre-login without
+// encryption, decodes the LOGIN7 packet that follows and refuses the login with an error
+// token, then closes the connection. It stops by itself after its lifetime, so a test that
+// goes wrong cannot hang on it.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace levelizer::testing {
+
+// The fields of a LOGIN7 packet that tell who logs in where.
+struct TdsLogin {
+    std::uint32_t tdsVersion = 0;
+    bool integratedSecurity = false;  // fIntSecurity: a Windows (SSPI / Kerberos) login
+    std::size_t sspiBytes = 0;
+    std::string hostName;
+    std::string userName;
+    std::string password;  // as the client sent it, the obscuring undone
+    std::string appName;
+    std::string serverName;
+    std::string database;
+};
+
+class TdsListener {
+public:
+    explicit TdsListener(std::chrono::milliseconds lifetime = std::chrono::seconds(15));
+    ~TdsListener();
+    TdsListener(const TdsListener&) = delete;
+    TdsListener& operator=(const TdsListener&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // The text of the error token that refuses every login. It names the user and the
+    // password it received, as a careless server might, so that a test can check that the
+    // password never travels on.
+    static std::string RefusalText(const TdsLogin& login);
+
+    // Stops listening and waits for the listener to end; then the counts below are final.
+    void Stop();
+    int PreLogins() const;
+    std::vector<TdsLogin> Logins() const;
+
+private:
+    void Run();
+    void Serve(int client);
+
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    int preLogins_ = 0;
+    std::vector<TdsLogin> logins_;
+    std::thread thread_;
+};
+
+}  // namespace levelizer::testing
