@@ -1,0 +1,317 @@
+#include "output/InsertBalancedRow.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/TempSqliteDb.h"
+#include "output/OutputTestSupport.h"
+#include "platform/RecordingUserInterface.h"
+
+namespace levelizer {
+namespace {
+
+using testing::CreateTable;
+using ::testing::HasSubstr;
+using testing::InsertSettings;
+using testing::ParameterNames;
+using testing::Prepare;
+using testing::TempSqliteDb;
+
+struct Row {
+    std::string child, parent, description, context;
+};
+
+// An output table for the settings, the run's command on it, and a way to write one row the
+// way the run driver does.
+class OutputTable {
+public:
+    OutputTable(const InsertSettings& settings, const std::vector<std::string>& columns,
+                const std::string& constraints = "")
+        : s_(settings), db_({CreateTable("Dst", columns, constraints)}), cn_(db_.Connect()) {
+        ScopedRecordingUserInterface ui;
+        cmd_ = Prepare(*cn_, s_);
+        if (!cmd_)
+            throw std::runtime_error("the command was not prepared: " + ui->messages[0].text);
+        levelBuffer_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
+    }
+
+    // LevelBuffer cells 1.. in order (cell 0 stays empty).
+    void SetLevels(const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) levelBuffer_.at(i + 1) = cells[i];
+    }
+    std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
+
+    bool Insert(const Row& row, std::int16_t fillLength) {
+        return InsertBalancedRow(*cmd_, s_.childColumn, s_.parentColumn, s_.description, s_.context,
+                                 s_.descColumn, s_.contextColumn, s_.levels, row.child, row.parent,
+                                 row.description, row.context, s_.twoPart, fillLength, levelBuffer_,
+                                 plan_);
+    }
+
+    // What each parameter holds after the last call, by name.
+    std::map<std::string, std::string> Values() {
+        std::map<std::string, std::string> values;
+        for (std::size_t i = 0; i < cmd_->Parameters().Count(); ++i)
+            values[cmd_->Parameters().Item(i).Name] = cmd_->Parameters().Item(i).Value;
+        return values;
+    }
+
+    // Ends the session (committing what was written) and reads the table back.
+    std::vector<TempSqliteDb::Row> Rows(const std::string& select = "SELECT * FROM Dst") {
+        cmd_.reset();
+        cn_->Close();
+        return db_.Query(select + " ORDER BY rowid");
+    }
+
+    database::Command& Command() { return *cmd_; }
+    const InsertSettings& Settings() const { return s_; }
+
+private:
+    InsertSettings s_;
+    TempSqliteDb db_;
+    std::unique_ptr<database::Connection> cn_;
+    std::unique_ptr<database::Command> cmd_;
+    std::vector<std::string> levelBuffer_;
+    InsertPlan plan_;
+};
+
+const std::vector<std::string> kSinglePartColumns = {
+    "Code",     "ParentCode", "Name",   "Ctx",      "Level_1",     "Desc_1",
+    "Prefix_1", "Level_2",    "Desc_2", "Prefix_2", "Child_Prefix"};
+
+InsertSettings SinglePartWithEverything() {
+    InsertSettings s;
+    s.description = s.context = true;
+    return s;
+}
+
+TEST(InsertBalancedRow, AssignsEveryParameterFromTheRowAndTheLevelBuffer) {
+    OutputTable out(SinglePartWithEverything(), kSinglePartColumns);
+    out.SetLevels({"A", "Top", " ", "B", "Middle", " ", "C", "Own", "?"});
+    ASSERT_TRUE(out.Insert({"C", "B", "Own", "X1"}, 4));
+    EXPECT_EQ(out.Values(), (std::map<std::string, std::string>{{"Code", "C"},
+                                                                {"ParentCode", "B"},
+                                                                {"Name", "Own"},
+                                                                {"Ctx", "X1"},
+                                                                {"Level_1", "A"},
+                                                                {"Desc_1", "Top"},
+                                                                {"Prefix_1", " "},
+                                                                {"Level_2", "B"},
+                                                                {"Desc_2", "Middle"},
+                                                                {"Prefix_2", " "},
+                                                                {"Child_Prefix", "?"}}));
+
+    // The next row overwrites every value, the empty ones included.
+    out.SetLevels({"", "", "?", "", "", "?", "", "", " "});
+    ASSERT_TRUE(out.Insert({"D", "E", "", ""}, 4));
+    for (const auto& [name, value] : out.Values()) {
+        if (name == "Code")
+            EXPECT_EQ(value, "D");
+        else if (name == "ParentCode")
+            EXPECT_EQ(value, "E");
+        else if (name.starts_with("Prefix_"))
+            EXPECT_EQ(value, "?") << name;
+        else if (name == "Child_Prefix")
+            EXPECT_EQ(value, " ");
+        else
+            EXPECT_EQ(value, "") << name;
+    }
+
+    const auto rows = out.Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0],
+              (TempSqliteDb::Row{"C", "B", "Own", "X1", "A", "Top", " ", "B", "Middle", " ", "?"}));
+    // Empty texts arrive as empty strings, never as nulls.
+    EXPECT_EQ(rows[1], (TempSqliteDb::Row{"D", "E", "", "", "", "", "?", "", "", "?", " "}));
+}
+
+TEST(InsertBalancedRow, BlankParentBecomesTheUnderscoreFiller) {
+    struct Case {
+        const char* parent;
+        std::int16_t fill;
+        const char* written;
+    } cases[] = {
+        {"", 5, "_____"}, {"   ", 3, "___"}, {"", 0, ""}, {" B ", 5, " B "}, {"B", 5, "B"},
+    };
+    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
+                                       "Prefix_2", "Child_Prefix"});
+    for (const auto& c : cases) {
+        ASSERT_TRUE(out.Insert({"C", c.parent, "", ""}, c.fill)) << c.parent;
+        EXPECT_EQ(out.Values()["ParentCode"], c.written) << "'" << c.parent << "'";
+    }
+}
+
+const std::vector<std::string> kTwoPartColumns = {
+    "Co", "Sub", "PCo", "PSub", "Level_1ColOne", "Level_1ColTwo", "Prefix_1", "Child_Prefix"};
+
+InsertSettings TwoPart() {
+    InsertSettings s;
+    s.twoPart = true;
+    s.childColumn = "Co, Sub";
+    s.parentColumn = "PCo,PSub";
+    s.levels = 2;
+    return s;
+}
+
+TEST(InsertBalancedRow, TwoPartKeysAreSplitAtTheirCommas) {
+    struct Case {
+        const char* child;
+        const char* parent;
+        const char* level1;
+        std::vector<std::string> expected;  // Co, Sub, PCo, PSub, Level_1ColOne, Level_1ColTwo
+    } cases[] = {
+        {"A,1", "B,2", "B,2", {"A", "1", "B", "2", "B", "2"}},
+        // A blank first parent part is the filler; the second part stays as it is.
+        {"A,1", ",Q", "A,1", {"A", "1", "____", "Q", "A", "1"}},
+        {"A,1", " ,", "A,1", {"A", "1", "____", "", "A", "1"}},
+        // Pieces are not trimmed; a third piece is ignored.
+        {" A , 1 ", "B,2,9", "B, 2,x", {" A ", " 1 ", "B", "2", "B", " 2"}},
+        {"A,", "B,2", "B,2", {"A", "", "B", "2", "B", "2"}},
+    };
+    OutputTable out(TwoPart(), kTwoPartColumns);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.child);
+        out.SetLevels({c.level1, "", " ", "", "", "?"});
+        ASSERT_TRUE(out.Insert({c.child, c.parent, "", ""}, 4));
+        auto values = out.Values();
+        // The second child parameter keeps the blank of the setting "Co, Sub".
+        EXPECT_EQ(
+            (std::vector<std::string>{values["Co"], values[" Sub"], values["PCo"], values["PSub"],
+                                      values["Level_1ColOne"], values["Level_1ColTwo"]}),
+            c.expected);
+        EXPECT_EQ(values["Child_Prefix"], "?");
+    }
+}
+
+TEST(InsertBalancedRow, TwoPartValueWithoutSecondPieceFails) {
+    struct Case {
+        const char* child;
+        const char* parent;
+        const char* level1;
+        const char* inMessage;
+    } cases[] = {
+        {"A", "B,2", "B,2", "the child key 'A' has no second part"},
+        {"", "B,2", "B,2", "the child key '' has no second part"},
+        {"A,1", "B", "B,2", "the parent key 'B' has no second part"},
+        {"A,1", "B,2", "B", "the ancestor key 'B' has no second part"},
+        {"A,1", "B,2", "", "the ancestor key '' has no second part"},
+    };
+    OutputTable out(TwoPart(), kTwoPartColumns);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inMessage);
+        ScopedRecordingUserInterface ui;
+        out.SetLevels({c.level1, "", " ", "", "", "?"});
+        EXPECT_FALSE(out.Insert({c.child, c.parent, "", ""}, 4));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
+        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
+        EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+    }
+    EXPECT_TRUE(out.Rows().empty());
+}
+
+TEST(InsertBalancedRow, OneLevelWritesOnlyTheKeysAndCellThree) {
+    InsertSettings s;
+    s.levels = 1;
+    OutputTable out(s, {"Code", "ParentCode", "Child_Prefix"});
+    out.SetLevels({"ignored", "ignored", " "});
+    ASSERT_TRUE(out.Insert({"C", "", "", ""}, 2));
+    EXPECT_EQ(out.Rows(), (std::vector<TempSqliteDb::Row>{{"C", "__", " "}}));
+}
+
+// The database's own text reaches the box; the rows before the failing one stay.
+TEST(InsertBalancedRow, DatabaseRefusalShowsItsTextAndKeepsEarlierRows) {
+    InsertSettings s;
+    s.levels = 1;
+    OutputTable out(s, {"Code", "ParentCode", "Child_Prefix"}, "UNIQUE (\"Code\")");
+    out.SetLevels({"", "", " "});
+    ScopedRecordingUserInterface ui;
+    ASSERT_TRUE(out.Insert({"A", "", "", ""}, 1));
+    ASSERT_TRUE(out.Insert({"B", "A", "", ""}, 1));
+    EXPECT_FALSE(out.Insert({"A", "B", "", ""}, 1));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_THAT(ui->messages[0].text, HasSubstr("UNIQUE constraint failed"));
+    EXPECT_EQ(out.Rows("SELECT Code, ParentCode FROM Dst"),
+              (std::vector<TempSqliteDb::Row>{{"A", "_"}, {"B", "A"}}));
+}
+
+TEST(InsertBalancedRow, SettingsTheCommandDoesNotKnowFail) {
+    struct Case {
+        const char* what;
+        void (*change)(InsertSettings&);
+        const char* inMessage;
+    } cases[] = {
+        {"a parent column the command lacks", [](InsertSettings& s) { s.parentColumn = "Other"; },
+         "Other"},
+        {"descriptions the command was not made with",
+         [](InsertSettings& s) { s.description = true; }, "Name"},
+        {"more levels than the command has", [](InsertSettings& s) { s.levels = 3; }, "Level_2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InsertSettings prepared;
+        prepared.levels = 2;
+        TempSqliteDb db(
+            {CreateTable("Dst", {"Code", "ParentCode", "Level_1", "Prefix_1", "Child_Prefix"})});
+        auto cn = db.Connect();
+        auto cmd = Prepare(*cn, prepared);
+        ASSERT_NE(cmd, nullptr);
+        InsertSettings used = prepared;
+        c.change(used);
+        const std::vector<std::string> cells(10, " ");
+        ScopedRecordingUserInterface ui;
+        EXPECT_FALSE(InsertBalancedRow(*cmd, used.childColumn, used.parentColumn, used.description,
+                                       used.context, used.descColumn, used.contextColumn,
+                                       used.levels, "C", "P", "", "", used.twoPart, 1, cells));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
+    }
+}
+
+TEST(InsertBalancedRow, LevelBufferTooShortFails) {
+    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
+                                       "Prefix_2", "Child_Prefix"});
+    out.LevelBuffer().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
+    ScopedRecordingUserInterface ui;
+    EXPECT_FALSE(out.Insert({"C", "P", "", ""}, 1));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_THAT(ui->messages[0].text, HasSubstr("no cell 9"));
+}
+
+// A plan belongs to one command: handed another command, the row goes to that command's own
+// parameter positions.
+TEST(InsertBalancedRow, PlanFollowsTheCommandItIsGiven) {
+    InsertSettings s;
+    s.levels = 1;
+    TempSqliteDb db({"CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Child_Prefix TEXT)",
+                     "CREATE TABLE Other (Child_Prefix TEXT, ParentCode TEXT, Code TEXT)"});
+    auto cn = db.Connect();
+    auto first = Prepare(*cn, s);
+    // The same names in another order: a command built by hand.
+    database::Command second;
+    second.SetActiveConnection(*cn);
+    second.CommandText = "INSERT INTO Other (Child_Prefix, ParentCode, Code) VALUES (?,?,?)";
+    for (const char* name : {"Child_Prefix", "ParentCode", "Code"})
+        second.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
+                                                                      database::adParamInput, 10));
+    const std::vector<std::string> cells = {"", "", "", "?"};
+    InsertPlan plan;
+    auto insert = [&](database::Command& cmd, const char* child) {
+        return InsertBalancedRow(cmd, s.childColumn, s.parentColumn, false, false, "", "", 1, child,
+                                 "P", "", "", false, 1, cells, plan);
+    };
+    ASSERT_TRUE(insert(*first, "A"));
+    ASSERT_TRUE(insert(second, "B"));
+    EXPECT_EQ(ParameterNames(second),
+              (std::vector<std::string>{"Child_Prefix", "ParentCode", "Code"}));
+    EXPECT_EQ(second.Parameters().Item(0).Value, "?");
+    EXPECT_EQ(second.Parameters().Item(2).Value, "B");
+}
+
+}  // namespace
+}  // namespace levelizer

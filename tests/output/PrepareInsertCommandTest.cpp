@@ -1,0 +1,279 @@
+#include "output/PrepareInsertCommand.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/DataType.h"
+#include "database/TempSqliteDb.h"
+#include "output/OutputTestSupport.h"
+#include "platform/RecordingUserInterface.h"
+
+namespace levelizer {
+namespace {
+
+using testing::CreateTable;
+using ::testing::HasSubstr;
+using testing::InsertSettings;
+using testing::ParameterNames;
+using testing::Prepare;
+using testing::TempSqliteDb;
+
+std::string ExpectedStatement(const std::string& table, const std::vector<std::string>& names) {
+    std::string columns;
+    std::string markers;
+    for (const auto& name : names) {
+        if (!columns.empty()) {
+            columns += ',';
+            markers += ',';
+        }
+        columns += "[" + name + "]";
+        markers += '?';
+    }
+    return "INSERT INTO " + table + " (" + columns + ") VALUES (" + markers + ")";
+}
+
+// Each layout is prepared against a table that has exactly the expected columns, so the
+// database confirms the statement as well.
+TEST(PrepareInsertCommand, ColumnListForEveryKeyModeAndFlag) {
+    struct Case {
+        bool twoPart, description, context;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {false,
+         false,
+         false,
+         {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2", "Prefix_2", "Child_Prefix"}},
+        {false,
+         false,
+         true,
+         {"Code", "ParentCode", "Ctx", "Level_1", "Prefix_1", "Level_2", "Prefix_2",
+          "Child_Prefix"}},
+        {false,
+         true,
+         false,
+         {"Code", "ParentCode", "Name", "Level_1", "Desc_1", "Prefix_1", "Level_2", "Desc_2",
+          "Prefix_2", "Child_Prefix"}},
+        {false,
+         true,
+         true,
+         {"Code", "ParentCode", "Name", "Ctx", "Level_1", "Desc_1", "Prefix_1", "Level_2", "Desc_2",
+          "Prefix_2", "Child_Prefix"}},
+        {true,
+         false,
+         false,
+         {"Co", "Sub", "PCo", "PSub", "Level_1ColOne", "Level_1ColTwo", "Prefix_1", "Level_2ColOne",
+          "Level_2ColTwo", "Prefix_2", "Child_Prefix"}},
+        {true,
+         false,
+         true,
+         {"Co", "Sub", "PCo", "PSub", "Ctx", "Level_1ColOne", "Level_1ColTwo", "Prefix_1",
+          "Level_2ColOne", "Level_2ColTwo", "Prefix_2", "Child_Prefix"}},
+        {true,
+         true,
+         false,
+         {"Co", "Sub", "PCo", "PSub", "Name", "Level_1ColOne", "Level_1ColTwo", "Desc_1",
+          "Prefix_1", "Level_2ColOne", "Level_2ColTwo", "Desc_2", "Prefix_2", "Child_Prefix"}},
+        {true,
+         true,
+         true,
+         {"Co", "Sub", "PCo", "PSub", "Name", "Ctx", "Level_1ColOne", "Level_1ColTwo", "Desc_1",
+          "Prefix_1", "Level_2ColOne", "Level_2ColTwo", "Desc_2", "Prefix_2", "Child_Prefix"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "two-part " << c.twoPart << ", description "
+                                          << c.description << ", context " << c.context);
+        TempSqliteDb db({CreateTable("Dst", c.columns)});
+        auto cn = db.Connect();
+        ScopedRecordingUserInterface ui;
+        InsertSettings s;
+        s.twoPart = c.twoPart;
+        s.description = c.description;
+        s.context = c.context;
+        if (c.twoPart) {
+            // A third name is ignored.
+            s.childColumn = "Co,Sub,Extra";
+            s.parentColumn = "PCo,PSub";
+        }
+        auto cmd = Prepare(*cn, s);
+        ASSERT_NE(cmd, nullptr) << (ui->messages.empty() ? "" : ui->messages[0].text);
+        EXPECT_TRUE(ui->messages.empty());
+
+        EXPECT_EQ(ParameterNames(*cmd), c.columns);
+        EXPECT_EQ(cmd->CommandText, ExpectedStatement("[Dst]", c.columns));
+        const int k = c.twoPart ? 4 : 2, g = c.twoPart ? 2 : 1, d = c.description, x = c.context;
+        EXPECT_EQ(cmd->Parameters().Count(),
+                  static_cast<std::size_t>(k + d + x + (s.levels - 1) * (g + d + 1) + 1));
+        EXPECT_EQ(cmd->CommandType, database::adCmdText);
+        EXPECT_TRUE(cmd->Prepared);
+        EXPECT_EQ(cmd->ActiveConnection(), cn.get());
+        for (std::size_t i = 0; i < cmd->Parameters().Count(); ++i)
+            EXPECT_EQ(cmd->Parameters().Item(i).Direction, database::adParamInput);
+    }
+}
+
+TEST(PrepareInsertCommand, OneLevelOrFewerHasNoLevelGroups) {
+    const std::vector<std::string> columns = {"Code", "ParentCode", "Child_Prefix"};
+    TempSqliteDb db({CreateTable("Dst", columns)});
+    auto cn = db.Connect();
+    for (std::int16_t levels : {1, 0, -4}) {
+        ScopedRecordingUserInterface ui;
+        InsertSettings s;
+        s.levels = levels;
+        auto cmd = Prepare(*cn, s);
+        ASSERT_NE(cmd, nullptr) << levels;
+        EXPECT_EQ(ParameterNames(*cmd), columns) << levels;
+    }
+}
+
+struct TypeAndSize {
+    int type;
+    long size;
+    bool operator==(const TypeAndSize&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TypeAndSize& t) {
+    return out << "type " << t.type << " size " << t.size;
+}
+
+TypeAndSize Of(database::Command& cmd, const std::string& name) {
+    const auto& p = cmd.Parameters().Item(name);
+    return {p.Type, p.Size};
+}
+
+// Key, level-key and context columns follow their source field; only the character types carry
+// a size. Descriptions are always variable-length text of the description's size, markers one
+// fixed character.
+TEST(PrepareInsertCommand, ParameterTypesFollowTheSourceFields) {
+    struct Case {
+        const char* type;
+        std::int16_t size;
+        TypeAndSize expected;
+    } cases[] = {
+        {"200", 30, {200, 30}}, {"129", 10, {129, 10}}, {"3", 4, {3, 0}},
+        {"202", 30, {202, 0}},  {" 201 ", 9, {201, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempSqliteDb db(
+            {CreateTable("Dst", {"Co", "Sub", "PCo", "PSub", "Name", "Ctx", "Level_1ColOne",
+                                 "Level_1ColTwo", "Desc_1", "Prefix_1", "Child_Prefix"})});
+        auto cn = db.Connect();
+        ScopedRecordingUserInterface ui;
+        InsertSettings s;
+        s.twoPart = s.description = s.context = true;
+        s.childColumn = "Co,Sub";
+        s.parentColumn = "PCo,PSub";
+        s.levels = 2;
+        // Every source field gets the case's type; each its own size, so that a mixed-up
+        // argument shows.
+        s.child1Type = s.child2Type = s.parent1Type = s.parent2Type = s.contextType = c.type;
+        s.child1Size = c.size;
+        s.child2Size = static_cast<std::int16_t>(c.size + 1);
+        s.parent1Size = static_cast<std::int16_t>(c.size + 2);
+        s.parent2Size = static_cast<std::int16_t>(c.size + 3);
+        s.contextSize = static_cast<std::int16_t>(c.size + 4);
+        s.descSize = 77;
+        auto cmd = Prepare(*cn, s);
+        ASSERT_NE(cmd, nullptr);
+        auto sized = [&](int extra) {
+            return TypeAndSize{c.expected.type, c.expected.size ? c.expected.size + extra : 0};
+        };
+        EXPECT_EQ(Of(*cmd, "Co"), sized(0));
+        EXPECT_EQ(Of(*cmd, "Sub"), sized(1));
+        EXPECT_EQ(Of(*cmd, "PCo"), sized(2));
+        EXPECT_EQ(Of(*cmd, "PSub"), sized(3));
+        EXPECT_EQ(Of(*cmd, "Ctx"), sized(4));
+        EXPECT_EQ(Of(*cmd, "Level_1ColOne"), sized(0));
+        EXPECT_EQ(Of(*cmd, "Level_1ColTwo"), sized(1));
+        EXPECT_EQ(Of(*cmd, "Name"), (TypeAndSize{database::adVarChar, 77}));
+        EXPECT_EQ(Of(*cmd, "Desc_1"), (TypeAndSize{database::adVarChar, 77}));
+        EXPECT_EQ(Of(*cmd, "Prefix_1"), (TypeAndSize{database::adChar, 1}));
+        EXPECT_EQ(Of(*cmd, "Child_Prefix"), (TypeAndSize{database::adChar, 1}));
+    }
+}
+
+// Names are quoted in the statement only: the parameters keep them exactly as the settings
+// give them, which is how the row insertion finds them again.
+TEST(PrepareInsertCommand, QuotesNamesInTheStatementOnly) {
+    TempSqliteDb db({"CREATE TABLE Dst (\"Co]de\" TEXT, ParentCode TEXT, Child_Prefix TEXT)"});
+    auto cn = db.Connect();
+    ScopedRecordingUserInterface ui;
+    InsertSettings s;
+    s.table = "main.Dst";
+    s.childColumn = "Co]de";
+    s.parentColumn = " ParentCode ";
+    s.levels = 1;
+    auto cmd = Prepare(*cn, s);
+    ASSERT_NE(cmd, nullptr) << (ui->messages.empty() ? "" : ui->messages[0].text);
+    EXPECT_EQ(cmd->CommandText,
+              "INSERT INTO [main].[Dst] ([Co]]de],[ParentCode],[Child_Prefix]) VALUES (?,?,?)");
+    EXPECT_EQ(ParameterNames(*cmd),
+              (std::vector<std::string>{"Co]de", " ParentCode ", "Child_Prefix"}));
+}
+
+TEST(PrepareInsertCommand, TwoPartSettingWithABlankAfterTheCommaNamesTheSameColumn) {
+    TempSqliteDb db({CreateTable("Dst", {"Co", "Sub", "PCo", "PSub", "Child_Prefix"})});
+    auto cn = db.Connect();
+    ScopedRecordingUserInterface ui;
+    InsertSettings s;
+    s.twoPart = true;
+    s.childColumn = "Co, Sub";
+    s.parentColumn = "PCo,PSub";
+    s.levels = 1;
+    auto cmd = Prepare(*cn, s);
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->CommandText,
+              "INSERT INTO [Dst] ([Co],[Sub],[PCo],[PSub],[Child_Prefix]) VALUES (?,?,?,?,?)");
+    EXPECT_EQ(cmd->Parameters().Item(1).Name, " Sub");
+}
+
+// Every failure ends in one box captioned with the application title and no command.
+TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
+    struct Case {
+        const char* what;
+        void (*change)(InsertSettings&);
+        const char* inMessage;
+    } cases[] = {
+        {"two-part parent setting with one name",
+         [](InsertSettings& s) {
+             s.twoPart = true;
+             s.childColumn = "Code,Sub";
+         },
+         "the parent column setting 'ParentCode' has no second part"},
+        {"a type text that is no number", [](InsertSettings& s) { s.child1Type = "abc"; },
+         "the data type 'abc' of the field Child1 is not a number"},
+        {"an output table that does not exist", [](InsertSettings& s) { s.table = "Nowhere"; },
+         "Nowhere"},
+        {"an output table without a column of the layout", [](InsertSettings& s) { s.levels = 4; },
+         "Level_3"},
+        {"more columns than a 16-bit count holds",
+         [](InsertSettings& s) {
+             s.twoPart = s.description = true;
+             s.childColumn = "Co,Sub";
+             s.parentColumn = "PCo,PSub";
+             s.levels = 10000;
+         },
+         "does not fit in a 16-bit integer"},
+    };
+    TempSqliteDb db({CreateTable("Dst", {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
+                                         "Prefix_2", "Child_Prefix"})});
+    auto cn = db.Connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedRecordingUserInterface ui;
+        InsertSettings s;
+        c.change(s);
+        EXPECT_EQ(Prepare(*cn, s), nullptr);
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
+        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
+        EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+    }
+}
+
+}  // namespace
+}  // namespace levelizer
