@@ -1,0 +1,275 @@
+#include "conversion/RunConversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/TempSqliteDb.h"
+#include "platform/Error.h"
+#include "platform/RecordingUserInterface.h"
+
+namespace levelizer {
+namespace {
+
+using testing::TempSqliteDb;
+
+// The worked example: A heads the chain A-B-C, and D's parent X is the child of no record.
+const char* const kSource[] = {
+    "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))",
+    "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', 'B'), ('D', 'X')",
+};
+const char* const kOutput =
+    "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 TEXT, Level_2 TEXT,"
+    " Prefix_2 TEXT, Level_3 TEXT, Prefix_3 TEXT, Child_Prefix TEXT";
+
+std::string OutputTable(const std::string& constraint = "") {
+    return std::string(kOutput) + (constraint.empty() ? "" : ", " + constraint) + ")";
+}
+
+std::optional<std::string> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A run over a database file in a temporary folder, with the status file and the log beside
+// it. The settings are the worked example's; a test changes what it is about.
+class TrialRun {
+public:
+    explicit TrialRun(std::initializer_list<std::string_view> statements) : db_(statements) {
+        StatusFile = (db_.Folder() / "TRVL7.txt").string();
+        Database = db_.Path();
+    }
+
+    std::string StatusFile;
+    std::string InputTable = "Src";
+    std::string OutputTable = "Dst";
+    bool IncludeParents = false;
+    std::int16_t Depth = 5;
+    std::string ChildColumn = "Code";
+    std::string ParentColumn = "ParentCode";
+    std::string DescColumn;
+    std::string ContextColumn;
+    std::string ServerName = "sqlite";
+    std::string Database;
+    bool Trusted = true;
+    std::string UserName;
+    std::string Password;
+
+    bool operator()() {
+        return RunConversion(StatusFile, InputTable, OutputTable, IncludeParents, Depth,
+                             ChildColumn, ParentColumn, DescColumn, ContextColumn, ServerName,
+                             Database, Trusted, UserName, Password);
+    }
+
+    std::optional<std::string> Status() const { return FileBytes(StatusFile); }
+    std::optional<std::string> Log() const { return FileBytes(LogPath()); }
+    std::filesystem::path LogPath() const { return db_.Folder() / "TRVL7.log"; }
+    // What an earlier run left behind.
+    void EarlierRunSucceeded() const {
+        PutFile(StatusFile, "SUCCESS");
+        PutFile(LogPath(), "Levelizer run was successful");
+    }
+    std::vector<TempSqliteDb::Row> Rows(const std::string& columns = "*") const {
+        return db_.Query("SELECT " + columns + " FROM Dst ORDER BY rowid");
+    }
+    const TempSqliteDb& Db() const { return db_; }
+
+private:
+    TempSqliteDb db_;
+};
+
+TEST(RunConversion, SuccessLeavesExactlyTheTwoWordsAndTheRows) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    run.EarlierRunSucceeded();
+    ScopedRecordingUserInterface ui;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(run.Status(), "SUCCESS");
+    EXPECT_EQ(run.Log(), "Levelizer run was successful");
+    EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ui->messages.empty());
+    // Without IncludeParents only C and D, the records that are nobody's parent, get rows.
+    EXPECT_EQ(run.Rows(), (std::vector<TempSqliteDb::Row>{
+                              {"C", "B", "A", " ", "B", " ", "C", " ", "?"},
+                              {"D", "X", "X", " ", "D", " ", "D", "?", "?"},
+                          }));
+}
+
+// The outcomes the host is told of in the log; each leaves "FAILURE", whatever an earlier run
+// left, and puts the pointer back.
+TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> statements;
+        void (*change)(TrialRun&);
+        const char* log;
+        std::size_t boxes;
+        std::vector<TempSqliteDb::Row> rows;  // what stays in the output table
+    } cases[] = {
+        {"missing database file",
+         {},
+         [](TrialRun& r) { r.Database += ".missing"; },
+         "The connection to the database could not be established",
+         0,
+         {}},
+        {"empty input table, named by its text",
+         {kSource[0], OutputTable()},
+         [](TrialRun& r) { r.InputTable = "main.Src"; },
+         "The file main.Src does not contain any records!",
+         0,
+         {}},
+        {"output table that does not exist", {kSource[0], kSource[1]}, [](TrialRun&) {}, "", 1, {}},
+        {"failed insert of a top record",
+         {kSource[0], kSource[1], OutputTable("CHECK (Code <> 'A')")},
+         [](TrialRun& r) { r.IncludeParents = true; },
+         "Record could not be inserted!",
+         1,
+         {}},
+        {"failed insert of another record, after a row that stays",
+         {kSource[0], kSource[1], OutputTable("CHECK (Code <> 'D')")},
+         [](TrialRun& r) {
+             r.ChildColumn = " Code";
+             r.ParentColumn = "ParentCode ";
+         },
+         "Record could not be inserted! Code'ParentCode ",
+         1,
+         {{"C"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrialRun run({});
+        for (const auto& sql : c.statements) run.Db().Exec(sql);
+        run.EarlierRunSucceeded();
+        c.change(run);
+        ScopedRecordingUserInterface ui;
+        EXPECT_FALSE(run());
+        EXPECT_EQ(run.Status(), "FAILURE");
+        EXPECT_EQ(run.Log(), c.log);
+        EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
+        EXPECT_EQ(ui->messages.size(), c.boxes);
+        for (const auto& box : ui->messages) EXPECT_EQ(box.caption, "Levelizer");
+        if (!c.statements.empty() && c.statements.back().starts_with("CREATE TABLE Dst"))
+            EXPECT_EQ(run.Rows("Code"), c.rows);
+    }
+}
+
+// Errors the run does not catch reach the caller; the status file says "FAILURE" all the same,
+// the log stays empty, and the pointer is put back.
+TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> statements;
+        void (*change)(TrialRun&);
+        int error;
+    } cases[] = {
+        {"a depth whose cell count overflows",
+         {},
+         [](TrialRun& r) { r.Depth = 10923; },
+         Error::kOverflow},
+        {"a very negative depth", {}, [](TrialRun& r) { r.Depth = -11000; }, Error::kOverflow},
+        // The database is missing: the depth is refused before any database work.
+        {"a depth setting of 0",
+         {},
+         [](TrialRun& r) {
+             r.Depth = 1;
+             r.Database += ".missing";
+         },
+         Error::kInvalidArgument},
+        {"a depth setting of -1", {}, [](TrialRun& r) { r.Depth = 0; }, Error::kInvalidArgument},
+        {"a child key twice, letter case ignored",
+         {kSource[0], "INSERT INTO Src VALUES ('A', NULL), ('a', 'B')", OutputTable()},
+         [](TrialRun&) {},
+         Error::kDuplicateKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrialRun run({});
+        for (const auto& sql : c.statements) run.Db().Exec(sql);
+        run.EarlierRunSucceeded();
+        c.change(run);
+        ScopedRecordingUserInterface ui;
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), c.error) << e.what();
+        }
+        EXPECT_EQ(run.Status(), "FAILURE");
+        EXPECT_EQ(run.Log(), "");
+        EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST(RunConversion, LargestDepthIsAccepted) {
+    TrialRun run({});
+    run.Depth = 10922;
+    run.Database += ".missing";
+    ScopedRecordingUserInterface ui;
+    // Past the depth checks, the run reaches the database.
+    EXPECT_FALSE(run());
+    EXPECT_EQ(run.Log(), "The connection to the database could not be established");
+}
+
+TEST(RunConversion, StatusFileThatCannotBeWrittenStopsTheRunFirst) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    run.StatusFile = "";
+    ScopedRecordingUserInterface ui;
+    try {
+        run();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), Error::kFileAccess) << e.what();
+    }
+    EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(run.Rows().empty());
+}
+
+TEST(RunConversion, SourceWhoseRowsAllNameThemselvesSucceedsWithoutRows) {
+    TrialRun run({kSource[0], "INSERT INTO Src VALUES ('A', 'A'), ('B', 'B')", OutputTable()});
+    ScopedRecordingUserInterface ui;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(run.Status(), "SUCCESS");
+    EXPECT_EQ(run.Log(), "Levelizer run was successful");
+    EXPECT_TRUE(run.Rows().empty());
+}
+
+TEST(RunConversion, EachRunShowsOnlyItsOwnOutcome) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    ScopedRecordingUserInterface ui;
+    const std::string database = run.Database;
+    run.Database += ".missing";
+    EXPECT_FALSE(run());
+    run.Database = database;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(run.Status(), "SUCCESS");
+    EXPECT_EQ(run.Log(), "Levelizer run was successful");
+    run.InputTable = "Nowhere";
+    EXPECT_ANY_THROW(run());
+    EXPECT_EQ(run.Status(), "FAILURE");
+    EXPECT_EQ(run.Log(), "");
+}
+
+TEST(RunConversion, PasswordStandsInNeitherFile) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    run.Trusted = false;
+    run.UserName = "reader";
+    run.Password = "Secret-Pa55";
+    ScopedRecordingUserInterface ui;
+    EXPECT_FALSE(run());
+    EXPECT_EQ(run.Log(), "The connection to the database could not be established");
+    EXPECT_EQ(run.Status(), "FAILURE");
+    for (const auto& box : ui->messages) EXPECT_EQ(box.text.find("Secret-Pa55"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace levelizer
