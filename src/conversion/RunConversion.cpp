@@ -1,5 +1,6 @@
 #include "conversion/RunConversion.h"
 
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -13,7 +14,6 @@
 #include "output/InsertBalancedRow.h"
 #include "output/PrepareInsertCommand.h"
 #include "platform/Error.h"
-#include "platform/Int16.h"
 #include "platform/SingleByteTextFile.h"
 #include "platform/UserInterface.h"
 
@@ -37,12 +37,17 @@ public:
 // least one level must be left to fill: a run without levels would write rows whose levels
 // say nothing, and report it as a success.
 std::int16_t LevelCountOf(std::int16_t depth) {
-    Mul16(depth, 3, "the level cell count of the depth");
-    const std::int16_t levels = Sub16(depth, 1, "the level count of the depth");
+    const int levels = depth - 1;
+    const int cells = depth * 3;
+    if (cells > std::numeric_limits<std::int16_t>::max() ||
+        cells < std::numeric_limits<std::int16_t>::min())
+        throw Error(Error::kOverflow, "the depth setting " + std::to_string(levels) + " needs " +
+                                          std::to_string(cells) +
+                                          " level cells, more than a 16-bit count holds");
     if (levels < 1)
         throw Error(Error::kInvalidArgument, "the depth setting " + std::to_string(levels) +
                                                  " leaves no level to fill: give at least 1 level");
-    return levels;
+    return static_cast<std::int16_t>(levels);
 }
 
 // A record whose parent key has an empty first part heads its chain.

@@ -1,0 +1,248 @@
+// Whole runs of the real binary on SQLite files, as the host starts it: the status file and
+// the log it reads afterwards, the output table, and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunProcess.h"
+#include "database/TempSqliteDb.h"
+
+namespace levelizer::e2e {
+namespace {
+
+using testing::TempSqliteDb;
+using Rows = std::vector<TempSqliteDb::Row>;
+
+// The worked example: A heads the chain A-B-C, and D's parent X is the child of no record.
+const char* const kSourceTable = "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))";
+const char* const kSourceRows =
+    "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', 'B'), ('D', 'X')";
+
+std::string OutputTable(int levels, const std::string& constraint = "") {
+    std::string sql = "CREATE TABLE Dst (Code VARCHAR(8), ParentCode VARCHAR(8)";
+    for (int n = 1; n < levels; ++n)
+        sql += ", Level_" + std::to_string(n) + " VARCHAR(8), Prefix_" + std::to_string(n) +
+               " CHAR(1)";
+    sql += ", Child_Prefix CHAR(1)";
+    if (!constraint.empty()) sql += ", " + constraint;
+    return sql + ")";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The database file hierarchy.db in a temporary folder, which is also the run's working
+// directory and holds the status file TRVL42.txt and the log TRVL42.log.
+class Run : public ::testing::Test {
+protected:
+    Run() : db_({}, "hierarchy.db") {}
+
+    void Exec(const std::string& sql) { db_.Exec(sql); }
+
+    // The switches of a run; `changes` replace or add switches ("/l", "4").
+    ProcessOutcome Start(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+        std::vector<std::pair<std::string, std::string>> switches = {
+            {"/N", Folder() + "/@42"},
+            {"/i", "Src"},
+            {"/o", "Dst"},
+            {"/n", "False"},
+            {"/l", "3"},
+            {"/c", "Code"},
+            {"/p", "ParentCode"},
+            {"/S", "sqlite"},
+            {"/D", "hierarchy.db"},
+            {"/T", "True"},
+        };
+        for (const auto& change : changes) {
+            bool replaced = false;
+            for (auto& s : switches)
+                if (s.first == change.first) {
+                    s.second = change.second;
+                    replaced = true;
+                }
+            if (!replaced) switches.push_back(change);
+        }
+        ProcessStart start;
+        start.program = LEVELIZER_BINARY;
+        for (const auto& [name, value] : switches) {
+            start.arguments.push_back(name);
+            start.arguments.push_back(value);
+        }
+        start.workingDirectory = Folder();
+        start.environment = ConsoleEnvironment();
+        ProcessOutcome outcome = RunProcess(start);
+        EXPECT_FALSE(outcome.timedOut) << "the program hung";
+        EXPECT_EQ(outcome.signal, 0) << "the program crashed";
+        return outcome;
+    }
+
+    std::string Folder() const { return db_.Folder().string(); }
+    std::optional<std::string> Status() const { return ReadFileBytes(Folder() + "/TRVL42.txt"); }
+    std::optional<std::string> Log() const { return ReadFileBytes(Folder() + "/TRVL42.log"); }
+    Rows Output(const std::string& columns = "*") const {
+        return db_.Query("SELECT " + columns + " FROM Dst ORDER BY rowid");
+    }
+
+    // A successful run leaves exactly these bytes, prints nothing and exits with 0.
+    void ExpectSuccess(const ProcessOutcome& outcome) const {
+        EXPECT_TRUE(outcome.Exited(0)) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Status(), "SUCCESS");
+        EXPECT_EQ(Log(), "Levelizer run was successful");
+    }
+    void ExpectFailure(const ProcessOutcome& outcome, const std::string& log) const {
+        EXPECT_TRUE(outcome.Exited(1)) << outcome.err;
+        EXPECT_EQ(Status(), "FAILURE");
+        EXPECT_EQ(Log(), log);
+    }
+
+    TempSqliteDb db_;
+};
+
+TEST_F(Run, TheExampleCommandBalancesTheWorkedExample) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(3));
+    ExpectSuccess(Start());
+    EXPECT_EQ(Output(), (Rows{
+                            {"C", "B", "A", " ", "B", " ", " "},
+                            {"D", "X", "X", " ", "D", " ", "?"},
+                        }));
+}
+
+TEST_F(Run, FourLevelsWithParentsIncluded) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(4));
+    ExpectSuccess(Start({{"/l", "4"}, {"/n", "True"}}));
+    // The top record's missing parent is written as the filler of ParentCode's size.
+    EXPECT_EQ(Output(), (Rows{
+                            {"A", "________", "A", " ", "A", " ", "A", "?", "?"},
+                            {"B", "A", "A", " ", "B", " ", "B", " ", "?"},
+                            {"C", "B", "A", " ", "B", " ", "C", " ", "?"},
+                            {"D", "X", "X", " ", "D", " ", "D", "?", "?"},
+                        }));
+}
+
+// The same key B,2 under two contexts is two nodes; descriptions travel with every level.
+TEST_F(Run, TwoPartKeysWithDescriptionsAndContext) {
+    Exec(
+        "CREATE TABLE Src (Co VARCHAR(4), Sub VARCHAR(4), PCo VARCHAR(4), PSub VARCHAR(4),"
+        " Name VARCHAR(20), Ctx VARCHAR(3))");
+    Exec(
+        "INSERT INTO Src VALUES"
+        " ('A', '1', NULL, NULL, 'Alpha', 'K1'), ('B', '2', 'A', '1', 'Beta', 'K1'),"
+        " ('C', '3', 'B', '2', 'Gamma', 'K1'), ('E', '5', NULL, NULL, 'Echo  ', 'K1'),"
+        " ('B', '2', NULL, NULL, 'Beta two', 'K2'), ('D', '4', 'B', '2', 'Delta', 'K2')");
+    Exec(
+        "CREATE TABLE Dst (Co VARCHAR(4), Sub VARCHAR(4), PCo VARCHAR(4), PSub VARCHAR(4),"
+        " Name VARCHAR(20), Ctx VARCHAR(3), Level_1ColOne VARCHAR(4), Level_1ColTwo VARCHAR(4),"
+        " Desc_1 VARCHAR(20), Prefix_1 CHAR(1), Level_2ColOne VARCHAR(4),"
+        " Level_2ColTwo VARCHAR(4), Desc_2 VARCHAR(20), Prefix_2 CHAR(1), Child_Prefix CHAR(1))");
+    ExpectSuccess(Start({{"/c", "Co,Sub"}, {"/p", "PCo, PSub"}, {"/d", "Name"}, {"/t", "Ctx"}}));
+    EXPECT_EQ(
+        Output(),
+        (Rows{
+            {"C", "3", "B", "2", "Gamma", "K1", "A", "1", "Alpha", " ", "B", "2", "Beta", " ", " "},
+            {"E", "5", "____", "", "Echo  ", "K1", "E", "5", "Echo  ", " ", "E", "5", "Echo  ", " ",
+             "?"},
+            {"D", "4", "B", "2", "Delta", "K2", "B", "2", "Beta two", " ", "D", "4", "Delta", " ",
+             "?"},
+        }));
+}
+
+TEST_F(Run, AMissingDatabaseFileGivesTheConnectionMessage) {
+    ExpectFailure(Start({{"/D", "missing.db"}}),
+                  "The connection to the database could not be established");
+}
+
+TEST_F(Run, AnEmptyInputTableIsNamedByItsText) {
+    Exec(kSourceTable);
+    Exec(OutputTable(3));
+    ExpectFailure(Start({{"/i", "main.Src"}}), "The file main.Src does not contain any records!");
+}
+
+// The database's refusal is shown (on stderr here); the log names the record's kind.
+TEST_F(Run, AFailedInsertLogsTheRecordMessage) {
+    struct Case {
+        const char* refused;
+        const char* log;
+        Rows kept;
+    } cases[] = {
+        {"A", "Record could not be inserted!", {}},
+        {"C", "Record could not be inserted!Code'ParentCode", {{"A"}, {"B"}}},
+    };
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        Exec("DROP TABLE IF EXISTS Dst");
+        Exec(OutputTable(3, std::string("CHECK (Code <> '") + c.refused + "')"));
+        const ProcessOutcome outcome = Start({{"/n", "True"}});
+        ExpectFailure(outcome, c.log);
+        EXPECT_TRUE(Contains(outcome.err, "Levelizer")) << outcome.err;
+        EXPECT_TRUE(Contains(outcome.err, "CHECK constraint failed")) << outcome.err;
+        EXPECT_EQ(Output("Code"), c.kept);
+    }
+}
+
+TEST_F(Run, AnInsertCommandThatCannotBePreparedLeavesAnEmptyLog) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(2));  // one level group short of three levels
+    const ProcessOutcome outcome = Start();
+    ExpectFailure(outcome, "");
+    EXPECT_TRUE(Contains(outcome.err, "Level_2")) << outcome.err;
+    EXPECT_TRUE(Output().empty());
+}
+
+TEST_F(Run, ASourceWhoseRowsAllNameThemselvesSucceedsWithoutRows) {
+    Exec(kSourceTable);
+    Exec("INSERT INTO Src VALUES ('A', 'A'), ('B', 'B')");
+    Exec(OutputTable(3));
+    ExpectSuccess(Start());
+    EXPECT_TRUE(Output().empty());
+}
+
+TEST_F(Run, ASecondRunOverwritesBothFiles) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(3));
+    ExpectSuccess(Start());
+    ExpectFailure(Start({{"/D", "missing.db"}}),
+                  "The connection to the database could not be established");
+    ExpectSuccess(Start());
+    // An error that ends the run uncaught leaves FAILURE and an empty log.
+    const ProcessOutcome outcome = Start({{"/i", "Nowhere"}});
+    ExpectFailure(outcome, "");
+    EXPECT_TRUE(Contains(outcome.err, "Nowhere")) << outcome.err;
+}
+
+TEST_F(Run, ThePasswordStandsInNeitherFile) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(3));
+    const ProcessOutcome outcome = Start({{"/T", "False"}, {"/U", "reader"}, {"/P", "Pa55-word"}});
+    ExpectFailure(outcome, "The connection to the database could not be established");
+    EXPECT_FALSE(Contains(outcome.out + outcome.err, "Pa55-word"));
+    // A trusted login does not use the password at all.
+    ExpectSuccess(Start({{"/U", "reader"}, {"/P", "Pa55-word"}}));
+}
+
+TEST_F(Run, ADepthBeyondTheCellLimitLeavesFailure) {
+    Exec(kSourceTable);
+    Exec(kSourceRows);
+    Exec(OutputTable(3));
+    ExpectSuccess(Start());
+    const ProcessOutcome outcome = Start({{"/l", "10922"}});
+    ExpectFailure(outcome, "");
+    EXPECT_TRUE(Contains(outcome.err, "Overflow")) << outcome.err;
+}
+
+}  // namespace
+}  // namespace levelizer::e2e
