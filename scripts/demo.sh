@@ -8,12 +8,13 @@ build="${LEVELIZER_BUILD_DIR:-build}"
 out=demo-output
 
 bash scripts/install-deps.sh
+# The build's own output is kept out of the demonstration unless the build fails.
+mkdir -p "$build"
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-       cmake --build "$build" -j"$(nproc)" --target levelizer; } >"$out.build.log" 2>&1; then
-    cat "$out.build.log"
+       cmake --build "$build" -j"$(nproc)" --target levelizer; } >"$build/demo-build.log" 2>&1; then
+    cat "$build/demo-build.log"
     exit 1
 fi
-rm -f "$out.build.log"
 
 rm -rf "$out"
 mkdir -p "$out"
