@@ -93,9 +93,15 @@ std::string SqlServerString(const ConnectionProperties& properties,
         throw Error(Error::kDatabase,
                     "no SQL Server ODBC driver is installed (looked for " + names + ")");
     }
-    Composer composer(SameText(*driver, kFreeTds));
+    const bool freeTds = SameText(*driver, kFreeTds);
+    Composer composer(freeTds);
     composer.Add("Driver", *driver, "driver");
     composer.Add("Server", properties.Get("Data Source").value_or(""), "Data Source");
+    // FreeTDS left to choose the protocol version tries TDS 7.4 and, when the server does not
+    // answer within the login timeout, falls back to the Sybase protocol, whose login waits
+    // without any timeout. Every SQL Server since 2012 speaks 7.4, and older ones answer a
+    // 7.4 login with their own version.
+    if (freeTds) composer.AddLiteral("TDS_Version", "7.4");
     // An empty database name leaves the choice to the login's default database.
     const std::string database = properties.Get("Initial Catalog").value_or("");
     if (!database.empty()) composer.Add("Database", database, "Initial Catalog");

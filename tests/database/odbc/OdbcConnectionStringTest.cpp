@@ -129,7 +129,8 @@ TEST(OdbcConnectionString, RefusesWhatCannotGoUnchangedAndNeverShowsTheValue) {
 TEST(OdbcConnectionString, FreeTdsTakesQuotedValuesWithoutAClosingBrace) {
     EXPECT_EQ(ComposeConnectionString(PropertiesOf({"127.0.0.1,1433", "D;b", false, "u", "p;w{"}),
                                       kFreeTdsOnly),
-              "Driver={FreeTDS};Server={127.0.0.1,1433};Database={D;b};UID={u};PWD={p;w{};");
+              "Driver={FreeTDS};Server={127.0.0.1,1433};TDS_Version=7.4;Database={D;b};UID={u};"
+              "PWD={p;w{};");
 }
 
 TEST(OdbcConnectionString, ChoosesTheBestInstalledSqlServerDriver) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace levelizer::database {
 namespace {
 
 using ::testing::ContainsRegex;
+using ::testing::Each;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -98,6 +100,25 @@ TEST(SqlServerLogin, TrustedLoginSendsNoUserOrPassword) {
         EXPECT_THAT(login.password, IsEmpty());
     }
     EXPECT_EQ(error.Number(), Error::kDatabase);
+    EXPECT_THAT(error.Text(), ContainsRegex(R"(could not be opened: \[[0-9A-Z]{5}\] )"));
+}
+
+TEST(SqlServerLogin, ServerThatDoesNotAnswerFailsOnceTheLoginTimeoutHasPassed) {
+    // Without the timeout the driver would wait until the listener gives up after 30 seconds.
+    TdsListener listener(TdsListener::Behaviour::kSilent, std::chrono::seconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    const Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetConnectionTimeout(1);
+        cn.SetProperty("Data Source", Server(listener));
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "");
+    });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    listener.Stop();
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    // Only TDS 7 pre-logins: no fall-back to the Sybase login, which would wait without end.
+    EXPECT_THAT(listener.FirstMessages(), Each(0x12));
+    EXPECT_THAT(listener.FirstMessages(), Not(IsEmpty()));
     EXPECT_THAT(error.Text(), ContainsRegex(R"(could not be opened: \[[0-9A-Z]{5}\] )"));
 }
 

@@ -171,8 +171,8 @@ std::string TdsListener::RefusalText(const TdsLogin& login) {
            "'.";
 }
 
-TdsListener::TdsListener(std::chrono::milliseconds lifetime)
-    : deadline_(std::chrono::steady_clock::now() + lifetime) {
+TdsListener::TdsListener(Behaviour behaviour, std::chrono::milliseconds lifetime)
+    : behaviour_(behaviour), deadline_(std::chrono::steady_clock::now() + lifetime) {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0) throw std::runtime_error("cannot create the listener's socket");
     sockaddr_in address{};
@@ -207,18 +207,31 @@ void TdsListener::Run() {
         if (poll(&p, 1, 50) <= 0) continue;
         const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
+        if (behaviour_ == Behaviour::kSilent) {
+            const auto [type, payload] = ReadMessage(client);
+            std::lock_guard lock(mutex_);
+            firstMessages_.push_back(type);
+            held_.push_back(client);
+            continue;
+        }
         Serve(client);
         close(client);
     }
+    // At the end of its lifetime the listener lets go of everything, even if no one stops it.
+    std::lock_guard lock(mutex_);
+    for (int client : held_) close(client);
+    held_.clear();
 }
 
 void TdsListener::Serve(int client) {
-    for (;;) {
+    for (bool first = true;; first = false) {
         auto [type, payload] = ReadMessage(client);
-        if (type == kPreLogin) {
+        {
             std::lock_guard lock(mutex_);
-            ++preLogins_;
-        } else if (type != kLogin7) {
+            if (first) firstMessages_.push_back(type);
+            if (type == kPreLogin) ++preLogins_;
+        }
+        if (type != kPreLogin && type != kLogin7) {
             return;
         }
         if (type == kPreLogin) {
@@ -241,6 +254,11 @@ void TdsListener::Serve(int client) {
 int TdsListener::PreLogins() const {
     std::lock_guard lock(mutex_);
     return preLogins_;
+}
+
+std::vector<int> TdsListener::FirstMessages() const {
+    std::lock_guard lock(mutex_);
+    return firstMessages_;
 }
 
 std::vector<TdsLogin> TdsListener::Logins() const {

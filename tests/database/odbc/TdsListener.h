@@ -31,7 +31,13 @@ struct TdsLogin {
 
 class TdsListener {
 public:
-    explicit TdsListener(std::chrono::milliseconds lifetime = std::chrono::seconds(15));
+    enum class Behaviour {
+        kRefuseLogin,  // answer the pre-login, decode the login and refuse it
+        kSilent,       // take the first message of each connection and never answer, as a
+                       // server that hangs
+    };
+    explicit TdsListener(Behaviour behaviour = Behaviour::kRefuseLogin,
+                         std::chrono::milliseconds lifetime = std::chrono::seconds(15));
     ~TdsListener();
     TdsListener(const TdsListener&) = delete;
     TdsListener& operator=(const TdsListener&) = delete;
@@ -46,17 +52,23 @@ public:
     void Stop();
     int PreLogins() const;
     std::vector<TdsLogin> Logins() const;
+    // The packet type of the first message of every connection, in order (0x12 pre-login,
+    // 0x10 a TDS 7 login; anything else is the Sybase protocol).
+    std::vector<int> FirstMessages() const;
 
 private:
     void Run();
     void Serve(int client);
 
+    Behaviour behaviour_;
     int socket_ = -1;
     std::uint16_t port_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     int preLogins_ = 0;
+    std::vector<int> firstMessages_;
+    std::vector<int> held_;  // the connections a silent listener keeps open
     std::vector<TdsLogin> logins_;
     std::thread thread_;
 };
