@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "database/TempSqliteDb.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
+#include "platform/UserInterface.h"
 
 namespace levelizer {
 namespace {
@@ -269,6 +272,82 @@ TEST(RunConversion, PasswordStandsInNeitherFile) {
     EXPECT_EQ(run.Log(), "The connection to the database could not be established");
     EXPECT_EQ(run.Status(), "FAILURE");
     for (const auto& box : ui->messages) EXPECT_EQ(box.text.find("Secret-Pa55"), std::string::npos);
+}
+
+// Progress is for a person at a terminal: stderr is put on a pseudo-terminal for the run.
+class TerminalOnStderr {
+public:
+    TerminalOnStderr() {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        saved_ = dup(STDERR_FILENO);
+        dup2(slave_, STDERR_FILENO);
+    }
+    ~TerminalOnStderr() {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(slave_);
+        close(master_);
+    }
+    TerminalOnStderr(const TerminalOnStderr&) = delete;
+    TerminalOnStderr& operator=(const TerminalOnStderr&) = delete;
+
+private:
+    int master_ = -1, slave_ = -1, saved_ = -1;
+};
+
+class SummaryRecorder : public RecordingUserInterface {
+public:
+    void EndProgress(const std::string& summary) override { summaries.push_back(summary); }
+    std::vector<std::string> summaries;
+};
+
+// Installs a SummaryRecorder for the scope.
+class ScopedSummaryRecorder {
+public:
+    ScopedSummaryRecorder() {
+        auto ui = std::make_unique<SummaryRecorder>();
+        recorder_ = ui.get();
+        previous_ = InstallUserInterface(std::move(ui));
+    }
+    ~ScopedSummaryRecorder() { InstallUserInterface(std::move(previous_)); }
+    SummaryRecorder* operator->() { return recorder_; }
+
+private:
+    SummaryRecorder* recorder_;
+    std::unique_ptr<UserInterface> previous_;
+};
+
+TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
+    TrialRun run({kSource[0],
+                  "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', 'B'),"
+                  " ('D', 'X'), ('E', 'X'), ('F', 'G'), ('G', 'F')",
+                  OutputTable()});
+    ScopedSummaryRecorder ui;
+    bool succeeded;
+    {
+        TerminalOnStderr terminal;
+        succeeded = run();
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_THAT(ui->progress, ::testing::IsSupersetOf({"Levelizer: connecting to the database",
+                                                       "Levelizer: reading the source",
+                                                       "Levelizer: writing rows"}));
+    EXPECT_EQ(ui->summaries,
+              (std::vector<std::string>{
+                  "Levelizer: 7 records read, 3 rows written, 2 walks cut at the step limit, 1 "
+                  "parents that are the child of no record"}));
+}
+
+TEST(RunConversion, AwayFromATerminalShowsNoProgress) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    ScopedSummaryRecorder ui;
+    const bool isTerminal = isatty(STDERR_FILENO) == 1;
+    EXPECT_TRUE(run());
+    if (!isTerminal) {
+        EXPECT_TRUE(ui->progress.empty());
+        EXPECT_TRUE(ui->summaries.empty());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "conversion/HierarchyShape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/AddSourceRow.h"
+#include "conversion/RunState.h"
+
+namespace levelizer {
+namespace {
+
+struct SourceRow {
+    std::string child, parent, context;
+};
+
+std::vector<SourceRow> Chain(const std::string& top, int below) {
+    std::vector<SourceRow> rows = {{top, "", ""}};
+    for (int i = 1; i <= below; ++i)
+        rows.push_back({top + std::to_string(i), i == 1 ? top : top + std::to_string(i - 1), ""});
+    return rows;
+}
+
+TEST(HierarchyShape, CountsCutWalksAndParentsOfNoRecord) {
+    struct Case {
+        const char* what;
+        std::vector<SourceRow> rows;
+        bool context;
+        std::int64_t walksCut, orphanParents;
+    } cases[] = {
+        {"a plain tree", {{"A", "", ""}, {"B", "A", ""}, {"C", "B", ""}}, false, 0, 0},
+        {"two records naming each other", {{"A", "B", ""}, {"B", "A", ""}}, false, 2, 0},
+        {"a record leading into a loop",
+         {{"C", "A", ""}, {"A", "B", ""}, {"B", "A", ""}},
+         false,
+         3,
+         0},
+        // The walk of the record 299 steps below the top still ends there; one more is cut.
+        {"a chain of 299 below its top", Chain("T", 299), false, 0, 0},
+        {"a chain of 300 below its top", Chain("T", 300), false, 1, 0},
+        {"one missing parent named twice",
+         {{"L1", "RND", ""}, {"L2", "RND", ""}, {"J", "PARTNER", ""}},
+         false,
+         0,
+         2},
+        // A parent is looked up in the record's own context.
+        {"the same missing parent in two contexts",
+         {{"A", "X", "K1"}, {"B", "X", "K2"}, {"X", "", "K3"}},
+         true,
+         0,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunState state(3, false);
+        state.bContext = c.context;
+        for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
+        const HierarchyShape shape = MeasureHierarchyShape(state);
+        EXPECT_EQ(shape.walksCut, c.walksCut);
+        EXPECT_EQ(shape.orphanParents, c.orphanParents);
+    }
+}
+
+}  // namespace
+}  // namespace levelizer
