@@ -16,6 +16,8 @@ packages=(
     qt6-base-dev libxcb1-dev xvfb xauth x11-utils xdotool
     # benchmarks
     libbenchmark-dev
+    # fuzzers: clang with libFuzzer and its sanitizer runtimes
+    clang libclang-rt-14-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Install, configure, build and run every test. The README's test command is this script.
 # After the normal suite the same tests run again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build directory (build-asan).
+# UndefinedBehaviorSanitizer in a second build directory (build-asan), and then each fuzzer
+# runs for a short budget (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,3 +10,4 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 bash scripts/test-sanitizers.sh build-asan
+bash scripts/fuzz.sh build-fuzz

@@ -1,0 +1,274 @@
+// Command lines, as the host writes them and as nobody should: the arguments of the process are
+// put back together into the argument text, the password is wiped from them, and the form reads
+// the text, applies its switches, gathers the settings and starts a (fake) run, with a
+// recording user interface instead of message boxes. Whatever the input, nothing crashes, no
+// error but the program's own escapes, and these hold:
+// - the tokens are at most 28, none empty, none with a double quote, and each of their
+//   characters stands in the text where TokenCharacterPositions says;
+// - tokens put back together as arguments tokenise to the same tokens;
+// - arguments without quotes tokenise to themselves;
+// - wiping leaves every argument's length and every token but the password values as they
+//   were, and turns every character of those into "*" (but a blank between two arguments,
+//   which lies in neither);
+// - a password value shows in no message box and no error text.
+//
+// Input: the process's arguments, separated by NUL bytes (as they lie in memory).
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launch/ArgumentText.h"
+#include "launch/CommandLineTokens.h"
+#include "launch/frmMain.h"
+#include "platform/Error.h"
+#include "platform/RecordingUserInterface.h"
+
+namespace {
+
+using namespace levelizer;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+void CheckTokens(std::string_view text) {
+    const std::vector<std::string> tokens = TokeniseCommandLine(text);
+    if (tokens.size() > kMaxCommandLineTokens) Fail("more tokens than the limit");
+    std::string characters;
+    for (const auto& token : tokens) {
+        if (token.empty()) Fail("an empty token");
+        if (token.find('"') != std::string::npos) Fail("a quote in a token");
+        characters += token;
+    }
+    std::vector<std::size_t> all(tokens.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    const std::vector<std::size_t> positions = TokenCharacterPositions(text, all);
+    if (positions.size() != characters.size()) Fail("positions and characters differ in number");
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        if (k > 0 && positions[k] <= positions[k - 1]) Fail("positions out of order");
+        if (text[positions[k]] != characters[k]) Fail("a position names another character");
+    }
+
+    // The limit only cuts: without it the same tokens come first.
+    const std::vector<std::string> unlimited = TokeniseCommandLine(text, kNoLimit);
+    if (unlimited.size() < tokens.size() ||
+        !std::equal(tokens.begin(), tokens.end(), unlimited.begin()))
+        Fail("the limit changes tokens");
+    if (tokens.size() < kMaxCommandLineTokens && unlimited.size() != tokens.size())
+        Fail("tokens lost below the limit");
+
+    std::vector<std::string_view> asArguments(tokens.begin(), tokens.end());
+    if (TokeniseCommandLine(RebuildArgumentText(asArguments).text) != tokens)
+        Fail("tokens as arguments do not tokenise to themselves");
+
+    for (std::size_t p : PasswordValuePositions(tokens))
+        if (p == 0 || p >= tokens.size() || (tokens[p - 1] != "/P" && tokens[p - 1] != "-P"))
+            Fail("a password position follows no P switch");
+}
+
+void CheckArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const ArgumentText rebuilt = RebuildArgumentText(views);
+    if (rebuilt.starts.size() != arguments.size()) Fail("one start per argument");
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (rebuilt.text.compare(rebuilt.starts[i], arguments[i].size(), arguments[i]) != 0)
+            Fail("an argument is not where its start says");
+
+    bool plain = arguments.size() <= kMaxCommandLineTokens;
+    for (const auto& a : arguments) plain = plain && !a.empty() && a.find('"') == std::string::npos;
+    if (plain && TokeniseCommandLine(rebuilt.text) != arguments)
+        Fail("arguments without quotes do not tokenise to themselves");
+
+    // Wipe a copy laid out as argv is: the program's name first.
+    std::vector<std::string> memory = arguments;
+    memory.insert(memory.begin(), "levelizer");
+    std::vector<char*> argv;
+    for (auto& m : memory) argv.push_back(m.data());
+    argv.push_back(nullptr);
+    const std::size_t wiped = WipePasswordArguments(static_cast<int>(memory.size()), argv.data());
+
+    const std::vector<std::string> before = TokeniseCommandLine(rebuilt.text, kNoLimit);
+    const std::vector<std::size_t> secret = PasswordValuePositions(before);
+    std::vector<std::string_view> wipedViews(memory.begin() + 1, memory.end());
+    const std::vector<std::string> after =
+        TokeniseCommandLine(RebuildArgumentText(wipedViews).text, kNoLimit);
+    if (after.size() != before.size()) Fail("wiping changes the tokens");
+    std::size_t secretCharacters = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const bool isSecret = std::binary_search(secret.begin(), secret.end(), i);
+        if (isSecret) {
+            secretCharacters += before[i].size();
+            // A blank that the rebuild put between two arguments can join a quoted token; it
+            // is in no argument, so it is the one character that stays.
+            if (after[i].size() != before[i].size()) Fail("wiping changes a password's length");
+            for (std::size_t k = 0; k < after[i].size(); ++k)
+                if (after[i][k] != '*' && !(after[i][k] == ' ' && before[i][k] == ' '))
+                    Fail("a password is not wiped");
+        } else if (after[i] != before[i]) {
+            Fail("wiping changes a token that is no password");
+        }
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        if (memory[i + 1].size() != arguments[i].size()) Fail("wiping changes a length");
+    if (wiped > secretCharacters) Fail("wiping counts other characters");
+}
+
+// A character that none of the program's own texts holds (they are plain words, numbers,
+// quotes, parentheses and "*" masks), so a text that holds one came from a setting.
+bool IsUnusual(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || u < 0x20 ||
+           std::string_view("#$%^&|~!?=+`{}<>").find(c) != std::string_view::npos;
+}
+
+// The values of the P switches that may be looked for in messages and error texts: a value
+// without blanks, with an unusual character, that stands in no other token cannot reach them
+// except as a leak.
+std::vector<std::string> RecognisableSecrets(const std::vector<std::string>& tokens) {
+    const std::vector<std::size_t> secret = PasswordValuePositions(tokens);
+    std::vector<std::string> found;
+    for (std::size_t p : secret) {
+        const std::string& value = tokens[p];
+        if (value.size() < 3 || value.find_first_of(" \t") != std::string::npos ||
+            std::none_of(value.begin(), value.end(), IsUnusual))
+            continue;
+        bool elsewhere = false;
+        for (std::size_t i = 0; i < tokens.size() && !elsewhere; ++i)
+            elsewhere = !std::binary_search(secret.begin(), secret.end(), i) &&
+                        tokens[i].find(value) != std::string::npos;
+        if (!elsewhere) found.push_back(value);
+    }
+    return found;
+}
+
+bool Mentions(const std::string& text, const std::vector<std::string>& secrets) {
+    for (const auto& s : secrets)
+        if (text.find(s) != std::string::npos) return true;
+    return false;
+}
+
+// The status file a form would write: safe only when it is a plain name in the working folder,
+// which is a folder of the fuzzer's own.
+bool IsLocalFileName(const std::string& path) {
+    return !path.empty() && path.find('/') == std::string::npos && path != "." && path != ".." &&
+           path.size() < 200;
+}
+
+void CheckForm(const std::string& text, bool runSucceeds) {
+    static ScopedRecordingUserInterface* ui = new ScopedRecordingUserInterface;
+    (*ui)->messages.clear();
+
+    const std::vector<std::string> tokens = TokeniseCommandLine(text);
+    const std::vector<std::string> secrets = RecognisableSecrets(tokens);
+
+    bool ran = false;
+    RunSettings seen;
+    auto runner = [&](const RunSettings& s) {
+        ran = true;
+        seen = s;
+        return runSucceeds;
+    };
+
+    frmMain probe(text, runner);
+    probe.SetProgramEnder([](int) {});
+    std::string errorText;
+    bool stopped = false;
+    try {
+        probe.GetCommandLine();
+    } catch (const Error& e) {
+        errorText = e.what();
+        stopped = true;
+    }
+    if (tokens.size() < 2 && (probe.m_commandline || !(*ui)->messages.empty()))
+        Fail("fewer than two tokens applied something");
+    for (const auto& m : (*ui)->messages) {
+        if (m.caption != "Trevolan - Levelizer") Fail("a message box with another caption");
+        if (m.text.rfind("Wrong argument in commandline: ", 0) != 0) Fail("an unexpected message");
+        if (Mentions(m.text, secrets)) Fail("a password in a message box");
+    }
+    if (Mentions(errorText, secrets)) Fail("a password in an error text");
+    if (stopped) return;
+
+    if (!probe.m_commandline || IsLocalFileName(probe.mstrStatusFile) ||
+        probe.mstrStatusFile.empty()) {
+        // The whole load: no status file, or one in the fuzzer's folder, which goes again.
+        (*ui)->messages.clear();
+        frmMain form(text, runner);
+        form.SetProgramEnder([](int) {});
+        try {
+            const int status = form.Form_Load();
+            if (form.m_commandline) {
+                if (!ran) Fail("a command line with switches did not run");
+                if ((status == 0) != runSucceeds) Fail("the exit status hides the outcome");
+                if (seen.Password != form.TxtPassword) Fail("the run lost the password");
+                if (seen.StatusFile != form.mstrStatusFile) Fail("the run lost the status file");
+            } else if (ran || status == 0) {
+                Fail("a command line without switches ran");
+            }
+        } catch (const Error& e) {
+            if (ran) Fail("an error after the run");
+            if (e.Number() != Error::kTypeMismatch && e.Number() != Error::kOverflow)
+                Fail("gathering fails with an unexpected error");
+            if (Mentions(e.what(), secrets)) Fail("a password in an error text");
+        }
+        for (const auto& m : (*ui)->messages)
+            if (Mentions(m.text, secrets)) Fail("a password in a message box");
+        if (!form.mstrStatusFile.empty()) unlink(form.mstrStatusFile.c_str());
+    } else {
+        try {
+            const RunSettings s = probe.GatherRunSettings();
+            if (s.Password != probe.TxtPassword) Fail("gathering lost the password");
+        } catch (const Error& e) {
+            if (e.Number() != Error::kTypeMismatch && e.Number() != Error::kOverflow)
+                Fail("gathering fails with an unexpected error");
+            if (Mentions(e.what(), secrets)) Fail("a password in an error text");
+        }
+    }
+}
+
+char gFolder[] = "/tmp/levelizer-fuzz-XXXXXX";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Status files that a load may write land in a folder of the fuzzer's own; each is removed
+    // right after its load, and the folder when the fuzzer ends.
+    if (mkdtemp(gFolder) == nullptr || chdir(gFolder) != 0) std::abort();
+    std::atexit([] { rmdir(gFolder); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;  // the host's command lines are short; long ones only slow this
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    CheckTokens(input);
+
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        if (i == input.size() || input[i] == '\0') {
+            if (i > start || i < input.size())
+                arguments.emplace_back(input.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (arguments.size() > 64) return 0;
+    CheckArguments(arguments);
+
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    CheckForm(RebuildArgumentText(views).text, size % 2 == 0);
+    return 0;
+}
