@@ -18,7 +18,7 @@ namespace levelizer::database {
 // SQL Server, reached through the first of `SqlServerDrivers()` found among `installedDrivers`;
 // the string is composed of Driver, Server ("Data Source"), Database ("Initial Catalog", when
 // not empty) and the login: Trusted_Connection=yes for "Integrated Security"=SSPI, else UID
-// and PWD ("User ID", "Password").
+// and PWD ("User ID", "Password"); FreeTDS also gets TDS_Version=7.4.
 //
 // Every value is brace-quoted with "}" doubled, so no setting can end its value early and add a
 // keyword; the string ends with ";". Throws Error (database error number, the reason and never
