@@ -47,7 +47,8 @@ Measurement MeasureRead(const std::string& path, const Layout& layout) {
     return result;
 }
 
-Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents) {
+Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents,
+                         long long commitEvery) {
     Database db(path, SQLITE_OPEN_READWRITE);
     const std::string output = QuoteName(layout.outputTable);
     if (CountRows(db, output) != 0) db.exec("DELETE FROM " + output);
@@ -87,6 +88,10 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
             insert.bindStatic(index, markerText(marker[levels - 1]));
             insert.step();
             insert.reset();
+            if (commitEvery > 0 && (row + 1) % static_cast<std::size_t>(commitEvery) == 0) {
+                db.exec("COMMIT");
+                db.exec("BEGIN");
+            }
         }
         db.exec("COMMIT");
     }

@@ -19,7 +19,10 @@ Measurement MeasureRead(const std::string& path, const Layout& layout);
 
 // The balanced rows, computed first and not timed, inserted into the empty output table with
 // one prepared statement in one transaction. Timed from preparing the statement to the commit.
-Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents);
+// With commitEvery > 0 the transaction is committed and begun anew after that many rows, to
+// show what committing in batches costs.
+Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents,
+                         long long commitEvery = 0);
 
 // The recursive CTE as one INSERT ... SELECT in its own transaction. Timed around the
 // statement.

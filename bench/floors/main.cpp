@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "       bench_floors compare FILE OTHER compare the output tables of two files\n"
     "       bench_floors sql                print the CTE statement\n"
     "options: --levels L (4) --no-descriptions --exclude-parents --input-table Src\n"
+    "         --commit-every N (write: commit after every N rows instead of once)\n"
     "         --output-table Dst --key-width W (12; for sql only)\n";
 
 void Print(const char* what, const Measurement& m) {
@@ -31,13 +32,14 @@ int Run(int argc, char** argv) {
     Options options(argc, argv);
     const Layout layout = ReadLayout(options);
     const bool includeParents = !options.flag("exclude-parents");
+    const long long commitEvery = options.number("commit-every", 0);
     options.finish();
     const auto& words = options.positional();
     const std::string mode = words.empty() ? "" : words[0];
     if (mode == "read" && words.size() == 2) {
         Print("read", MeasureRead(words[1], layout));
     } else if (mode == "write" && words.size() == 2) {
-        Print("write", MeasureWrite(words[1], layout, includeParents));
+        Print("write", MeasureWrite(words[1], layout, includeParents, commitEvery));
     } else if (mode == "cte" && words.size() == 2) {
         Print("cte", MeasureCte(words[1], layout, includeParents));
     } else if (mode == "compare" && words.size() == 3) {
