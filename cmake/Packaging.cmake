@@ -1,0 +1,83 @@
+# Installation and the Debian package.
+#
+#   cmake --install build [--prefix DIR]    the binary, the manual page and the sample
+#   cmake --build build --target package    build/levelizer_<version>_<arch>.deb
+#
+# The sample (the organisation chart of scripts/demo.sh) is installed as a ready SQLite
+# database that holds both the input table and the empty output table, so that it can be run
+# straight away, and as the SQL it is made from. It goes under the data directory rather than
+# the documentation: installations that leave out /usr/share/doc would lose it there, and it is
+# something the program reads, not something a person reads.
+
+include(GNUInstallDirs)
+
+set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)
+
+# The sample database, made at build time with the sqlite3 command-line tool.
+find_program(SQLITE3_PROGRAM sqlite3 REQUIRED)
+set(sample_sql ${PROJECT_SOURCE_DIR}/samples/org-chart.sql)
+set(sample_db ${PROJECT_BINARY_DIR}/samples/org-chart.db)
+add_custom_command(
+    OUTPUT ${sample_db}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/samples
+    COMMAND ${CMAKE_COMMAND} -DSQLITE3=${SQLITE3_PROGRAM} -DSQL=${sample_sql} -DDB=${sample_db}
+            -P ${PROJECT_SOURCE_DIR}/cmake/MakeSampleDatabase.cmake
+    DEPENDS ${sample_sql} ${PROJECT_SOURCE_DIR}/cmake/MakeSampleDatabase.cmake
+    COMMENT "Making the sample database samples/org-chart.db"
+    VERBATIM)
+
+# Debian keeps manual pages compressed; -n leaves the time out, so the package is reproducible.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(manual_page ${PROJECT_SOURCE_DIR}/man/levelizer.1)
+set(manual_page_gz ${PROJECT_BINARY_DIR}/man/levelizer.1.gz)
+add_custom_command(
+    OUTPUT ${manual_page_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${manual_page} > ${manual_page_gz}
+    DEPENDS ${manual_page}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+
+add_custom_target(levelizer_install_files ALL DEPENDS ${sample_db} ${manual_page_gz})
+
+install(TARGETS levelizer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${manual_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed read-only for everyone, so the sample is run on a copy (see the manual page).
+install(FILES ${sample_db} ${sample_sql} DESTINATION ${LEVELIZER_SAMPLE_DIR})
+
+# The Debian package. Its dependencies are found by dpkg-shlibdeps from the shared libraries
+# the binary links (SQLite, unixODBC, Qt), so they follow the build.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME levelizer)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Levelizer developers")
+set(CPACK_PACKAGE_CONTACT "Levelizer developers <levelizer@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "balance a ragged parent-child hierarchy to a fixed number of levels")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Levelizer reads a parent-child hierarchy whose branches have uneven depths from an\n\
+input table (one row per node: its key, its parent's key, optionally a description and\n\
+a context) and inserts one balanced row per node into an output table: the chain of the\n\
+node's ancestors from the top level down, padded to a fixed number of levels. A host\n\
+application starts it with a command line of switches and reads the outcome from a\n\
+status file and a log file. It works on SQLite database files and, through unixODBC,\n\
+on SQL Server and other ODBC data sources.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries give the dependencies; a SQL Server needs an ODBC driver on top, which is no
+# library the binary links.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "sqlite3")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)
+
+# The test that installs the package into a temporary root and runs the installed binary on the
+# installed sample. Sanitizer and fuzzer builds are never packaged.
+if(LEVELIZER_BUILD_TESTS AND NOT LEVELIZER_SANITIZE AND NOT LEVELIZER_FUZZ)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${PROJECT_BINARY_DIR}/tests/package)
+endif()
