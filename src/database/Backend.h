@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,14 +38,27 @@ public:
     // Runs the statement once; the Value of parameters[i] goes to the i-th marker, as text,
     // converted to that parameter's Type.
     virtual void Execute(std::span<const Parameter> parameters) = 0;
+    // Runs the statement for these values now, or keeps them to send later together with other
+    // rows, where the engine pays a round trip per execution. `row` is the caller's tag for the
+    // row. A refused kept row throws RowError with its tag; the rows kept before it are
+    // written, it and the rows kept after it are not. A failure of these values that is found
+    // before they are kept throws a plain Error and leaves the kept rows as they were. Kept
+    // rows are sent, in the order given, by Flush, by Execute, and when the statement is
+    // dropped or its connection closed. The default runs the row at once.
+    virtual void ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) {
+        static_cast<void>(row);
+        Execute(parameters);
+    }
+    // Sends the rows kept so far; a refusal throws RowError as above.
+    virtual void Flush() {}
 };
 
 class BackendConnection {
 public:
     virtual ~BackendConnection() = default;
     virtual std::unique_ptr<BackendReader> OpenReader(const std::string& sql) = 0;
-    virtual std::unique_ptr<BackendStatement> Prepare(
-        const std::string& sql, std::span<const Parameter> parameters) = 0;
+    virtual std::unique_ptr<BackendStatement> Prepare(const std::string& sql,
+                                                      std::span<const Parameter> parameters) = 0;
     // Ends the session; whatever was written is kept (committed).
     virtual void Close() = 0;
 };

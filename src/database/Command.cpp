@@ -33,7 +33,9 @@ Parameter& Parameters::Item(std::size_t index) {
     return items_[index];
 }
 
-Parameter& Parameters::Item(std::string_view name) { return items_[IndexOf(name)]; }
+Parameter& Parameters::Item(std::string_view name) {
+    return items_[IndexOf(name)];
+}
 
 std::size_t Parameters::IndexOf(std::string_view name) const {
     auto found = positions_.find(Fold(name));
@@ -52,13 +54,37 @@ Parameter Command::CreateParameter(std::string name, int type, int direction, lo
     return p;
 }
 
-void Command::Execute() {
+BackendStatement& Command::Statement() {
     if (!connection_) throw Error(Error::kDatabase, "the command has no active connection");
     if (!statement_ || preparedText_ != CommandText) {
+        // The rows kept for the old text were handed over first, so they go first.
+        if (statement_) statement_->Flush();
+        statement_.reset();
         statement_ = connection_->Backend().Prepare(CommandText, parameters_.items_);
         preparedText_ = CommandText;
     }
-    statement_->Execute(parameters_.items_);
+    return *statement_;
+}
+
+void Command::Execute() {
+    Statement().Execute(parameters_.items_);
+}
+
+void Command::ExecuteDeferred(std::int64_t row) {
+    try {
+        Statement().ExecuteDeferred(parameters_.items_, row);
+    } catch (const RowError&) {
+        throw;
+    } catch (const Error& error) {
+        // This row failed before it was kept. The rows kept before it were handed over
+        // earlier, so they are sent first, and a refusal among them is the failure to report.
+        Flush();
+        throw RowError(row, error);
+    }
+}
+
+void Command::Flush() {
+    if (statement_) statement_->Flush();
 }
 
 }  // namespace levelizer::database

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "database/Backend.h"
 #include "database/DataType.h"
 #include "database/Parameter.h"
+#include "database/RowError.h"
 
 namespace levelizer::database {
 
@@ -54,7 +56,21 @@ public:
     // Runs the statement once; any result is discarded. Throws Error with the engine's text.
     void Execute();
 
+    // Runs the statement for the current values like Execute, except that an engine that pays a
+    // round trip per execution (ODBC) may keep the row and send it later in a batch with the
+    // rows that follow; SQLite runs it at once. `row` is the caller's tag for the row (the run
+    // gives a record's position). Every failure throws RowError for the first failing row in
+    // the order the rows were handed over, which may be a row kept from an earlier call: the
+    // rows before it are written, it and every later row (this one included) are not.
+    void ExecuteDeferred(std::int64_t row);
+    // Sends the rows kept so far, throwing RowError as ExecuteDeferred does. Execute and a
+    // changed CommandText send them first too; dropping the command or closing the connection
+    // sends them as well, but can no longer tell of a refused one, so a writer flushes first.
+    void Flush();
+
 private:
+    BackendStatement& Statement();
+
     Connection* connection_ = nullptr;
     database::Parameters parameters_;
     std::unique_ptr<BackendStatement> statement_;

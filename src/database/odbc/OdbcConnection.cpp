@@ -15,7 +15,7 @@ std::unique_ptr<BackendReader> OdbcConnection::OpenReader(const std::string& sql
 
 std::unique_ptr<BackendStatement> OdbcConnection::Prepare(const std::string& sql,
                                                           std::span<const Parameter> parameters) {
-    return std::make_unique<OdbcStatement>(session_, sql, parameters);
+    return std::make_unique<OdbcStatement>(session_, sql, parameters, batchRows_);
 }
 
 std::vector<std::string> InstalledOdbcDrivers(SQLHENV environment) {

@@ -114,10 +114,15 @@ std::string DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle) {
     return records;
 }
 
+Error OdbcError(std::string_view what, SQLSMALLINT handleType, SQLHANDLE handle,
+                const SecretMask& mask) {
+    return Error(Error::kDatabase,
+                 mask.Apply(std::string(what) + ": " + DiagnosticRecords(handleType, handle)));
+}
+
 void ThrowOdbcError(std::string_view what, SQLSMALLINT handleType, SQLHANDLE handle,
                     const SecretMask& mask) {
-    throw Error(Error::kDatabase,
-                mask.Apply(std::string(what) + ": " + DiagnosticRecords(handleType, handle)));
+    throw OdbcError(what, handleType, handle, mask);
 }
 
 }  // namespace levelizer::database

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace levelizer::database {
 
 // Removes secrets from texts that leave the backend. A driver may echo the connection string,
@@ -24,8 +26,12 @@ private:
 // driver gives them; a note when there is none.
 std::string DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
 
-// Throws Error (the database error number) with `what` and every diagnostic record of the
+// The error (the database error number) with `what` and every diagnostic record of the
 // handle, with the secrets masked.
+Error OdbcError(std::string_view what, SQLSMALLINT handleType, SQLHANDLE handle,
+                const SecretMask& mask);
+
+// Throws OdbcError.
 [[noreturn]] void ThrowOdbcError(std::string_view what, SQLSMALLINT handleType, SQLHANDLE handle,
                                  const SecretMask& mask);
 

@@ -9,6 +9,16 @@
 
 namespace levelizer::database {
 
+// A statement that keeps rows to send them together; the session has it send them before it
+// disconnects, so that no row handed over is lost.
+class OdbcRowKeeper {
+public:
+    virtual void SendKeptRows() noexcept = 0;
+
+protected:
+    ~OdbcRowKeeper() = default;
+};
+
 // The environment and connection handles of one ODBC session, shared by the connection and the
 // readers and statements opened on it, so that the handles outlive whichever of them goes last.
 class OdbcSession {
@@ -25,11 +35,13 @@ public:
     const SecretMask& Mask() const { return mask_; }
     bool Connected() const { return connected_; }
     void MarkConnected() { connected_ = true; }
-    // Ends the session. With autocommit every statement has been committed as it ran, so
-    // nothing written is lost. The statements still open are freed first, so that the
-    // disconnect cannot be refused for them and no handle is left behind.
+    // Ends the session. The rows that statements keep are sent first; with autocommit every
+    // statement has been committed as it ran, so nothing written is lost. The statements still
+    // open are freed first, so that the disconnect cannot be refused for them and no handle is
+    // left behind.
     void Disconnect() noexcept {
         if (!connected_) return;
+        for (OdbcRowKeeper* keeper : keepers_) keeper->SendKeptRows();
         connected_ = false;
         for (OdbcHandle* statement : statements_) statement->Free();
         statements_.clear();
@@ -40,6 +52,10 @@ public:
         statements_.erase(std::remove(statements_.begin(), statements_.end(), statement),
                           statements_.end());
     }
+    void Register(OdbcRowKeeper* keeper) { keepers_.push_back(keeper); }
+    void Unregister(OdbcRowKeeper* keeper) {
+        keepers_.erase(std::remove(keepers_.begin(), keepers_.end(), keeper), keepers_.end());
+    }
     // Throws unless the session is connected; `what` says what was attempted.
     void RequireConnected(const char* what) const;
 
@@ -49,6 +65,7 @@ private:
     SecretMask mask_;
     bool connected_ = false;
     std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders
+    std::vector<OdbcRowKeeper*> keepers_;  // the statements that may keep rows
 };
 
 // A statement handle on a session; when the session is closed first, the session frees it.

@@ -1,14 +1,40 @@
 #include "database/odbc/OdbcStatement.h"
 
+#include <algorithm>
+
+#include "database/RowError.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
 
+namespace {
+
+// A batch is sent early rather than let its arrays grow past this: each value takes the room
+// of its column's longest, so one long value would otherwise cost a thousand times its size.
+constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+
+SQLPOINTER AsPointer(SQLULEN value) {
+    return reinterpret_cast<SQLPOINTER>(value);
+}
+
+bool Written(SQLUSMALLINT status) {
+    return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO;
+}
+
+bool HasTransactions(SQLHDBC connection) {
+    SQLUSMALLINT capable = SQL_TC_NONE;
+    return SQL_SUCCEEDED(
+               SQLGetInfoW(connection, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)) &&
+           capable != SQL_TC_NONE;
+}
+
+}  // namespace
+
 OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
-                             std::span<const Parameter> parameters)
-    : statement_(std::move(session)), markers_(parameters.size()) {
+                             std::span<const Parameter> parameters, std::size_t batchRows)
+    : statement_(std::move(session)), markers_(parameters.size()), batchRows_(batchRows) {
     std::u16string text = Utf8ToUtf16(sql, "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
@@ -23,29 +49,69 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
                                           std::to_string(parameters.size()) + " parameters");
     values_.resize(parameters.size());
     lengths_.resize(parameters.size());
+    // A batch that fails is rolled back before its rows go again one by one: without
+    // transactions that cannot be done, so every row goes at once.
+    useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
+    statement_.Session().Register(this);
 }
 
-void OdbcStatement::Execute(std::span<const Parameter> parameters) {
-    statement_.Session().RequireConnected("run the statement");
+OdbcStatement::~OdbcStatement() {
+    SendKeptRows();
+    statement_.Session().Unregister(this);
+}
+
+void OdbcStatement::SendKeptRows() noexcept {
+    if (batch_.Empty() || !statement_.Session().Connected()) return;
+    try {
+        Send();
+    } catch (...) {
+        // Nobody is left to tell; the rows before the refused one are written.
+    }
+}
+
+void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
     if (parameters.size() != markers_)
         throw Error(Error::kDatabase, "the command was prepared with " + std::to_string(markers_) +
                                           " parameters but now has " +
                                           std::to_string(parameters.size()));
-    Bind(parameters);
-    const SQLRETURN result = SQLExecute(statement_.Get());
-    // SQL_NO_DATA: a statement that touched no row, which is no failure.
-    if (result != SQL_NO_DATA)
-        statement_.Check(result, "the ODBC driver could not run the statement");
-    DiscardResults();
 }
 
-void OdbcStatement::Bind(std::span<const Parameter> parameters) {
+void OdbcStatement::Execute(std::span<const Parameter> parameters) {
+    statement_.Session().RequireConnected("run the statement");
+    CheckCount(parameters);
+    Send();  // the rows handed over before this one go first
+    Convert(parameters);
+    BindAndRun(parameters);
+}
+
+void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) {
+    if (!useArrays_) {
+        Execute(parameters);
+        return;
+    }
+    statement_.Session().RequireConnected("run the statement");
+    CheckCount(parameters);
+    if (!batch_.Empty() &&
+        (!batch_.Takes(parameters) || batch_.ArrayBytesWith(parameters) > kBatchBytes))
+        Send();
+    batch_.Add(parameters, row);
+    if (batch_.Rows() >= batchRows_) Send();
+}
+
+void OdbcStatement::Convert(std::span<const Parameter> parameters) {
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        values_[i].clear();
+        if (const std::size_t bad = AppendUtf8AsUtf16(parameters[i].Value, values_[i]);
+            bad != kValidUtf8)
+            ThrowNotUtf8("value of the parameter '" + parameters[i].Name + "'", bad);
+    }
+}
+
+void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
     // The values may have changed length since the last row, and a text parameter without a
     // size takes its value's length, so every row binds afresh. Binding costs no round trip.
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        const Parameter& parameter = parameters[i];
-        values_[i] =
-            Utf8ToUtf16(parameter.Value, "value of the parameter '" + parameter.Name + "'");
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const Parameter& parameter = layout[i];
         const ParameterBinding binding =
             BindingForParameter(parameter.Type, parameter.Size, values_[i], parameter.Name);
         lengths_[i] = static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t));
@@ -56,6 +122,11 @@ void OdbcStatement::Bind(std::span<const Parameter> parameters) {
                              lengths_[i] + static_cast<SQLLEN>(sizeof(char16_t)), &lengths_[i]),
             "the ODBC driver could not bind the parameter '" + parameter.Name + "'");
     }
+    const SQLRETURN result = SQLExecute(statement_.Get());
+    // SQL_NO_DATA: a statement that touched no row, which is no failure.
+    if (result != SQL_NO_DATA)
+        statement_.Check(result, "the ODBC driver could not run the statement");
+    DiscardResults();
 }
 
 void OdbcStatement::DiscardResults() {
@@ -67,6 +138,129 @@ void OdbcStatement::DiscardResults() {
         statement_.Check(result, "the ODBC driver reported a failure after the statement ran");
     }
     SQLFreeStmt(statement_.Get(), SQL_CLOSE);
+}
+
+void OdbcStatement::Send() {
+    if (batch_.Empty()) return;
+    struct Forget {
+        OdbcBatch& batch;
+        ~Forget() { batch.Clear(); }
+    } forget{batch_};
+    if (useArrays_ && SendAsArray()) {
+        ++batchesSent_;
+        return;
+    }
+    SendOneByOne();
+}
+
+bool OdbcStatement::SendAsArray() {
+    OdbcSession& session = statement_.Session();
+    const SQLHDBC connection = session.Connection();
+    if (!SQL_SUCCEEDED(SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT,
+                                          AsPointer(SQL_AUTOCOMMIT_OFF), 0))) {
+        useArrays_ = false;
+        return false;
+    }
+    bool written = ExecuteArray();
+    if (written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT)))
+        written = false;  // nothing is written; the rows going one by one show which one fails
+    if (!written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK))) {
+        // Autocommit stays off: turning it on would commit whatever of the batch the database
+        // holds, rows after a refused one included.
+        throw RowError(batch_.Tag(0),
+                       OdbcError("the ODBC driver could not roll back a batch of rows",
+                                 SQL_HANDLE_DBC, connection, session.Mask()));
+    }
+    if (!SQL_SUCCEEDED(
+            SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, AsPointer(SQL_AUTOCOMMIT_ON), 0))) {
+        Error error = OdbcError("the ODBC driver could not return to autocommit after a batch",
+                                SQL_HANDLE_DBC, connection, session.Mask());
+        if (written) throw error;
+        throw RowError(batch_.Tag(0), error);
+    }
+    return written;
+}
+
+bool OdbcStatement::ExecuteArray() {
+    const SQLHSTMT statement = statement_.Get();
+    const std::size_t rows = batch_.Rows();
+    struct Reset {
+        OdbcStatement& owner;
+        ~Reset() { owner.ResetArrayAttributes(); }
+    } reset{*this};
+
+    // A driver that cannot take arrays refuses the size or puts another in its place.
+    SQLULEN size = 0;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, AsPointer(rows), 0)) ||
+        !SQL_SUCCEEDED(SQLGetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, &size, 0, nullptr)) ||
+        size != rows) {
+        useArrays_ = false;
+        return false;
+    }
+    statuses_.assign(rows, SQL_PARAM_UNUSED);
+    processed_ = 0;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_BIND_TYPE,
+                                       AsPointer(SQL_PARAM_BIND_BY_COLUMN), 0)) ||
+        !SQL_SUCCEEDED(
+            SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, statuses_.data(), 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0))) {
+        useArrays_ = false;
+        return false;
+    }
+
+    batch_.LayOut(arrays_);
+    for (std::size_t i = 0; i < arrays_.size(); ++i) {
+        OdbcBatch::BoundArray& array = arrays_[i];
+        if (!SQL_SUCCEEDED(SQLBindParameter(
+                statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                array.binding.sqlType, array.binding.columnSize, array.binding.decimalDigits,
+                array.values.data(), static_cast<SQLLEN>(array.slot * sizeof(char16_t)),
+                array.lengths.data())))
+            return false;
+    }
+
+    const SQLRETURN result = SQLExecute(statement);
+    // A driver that took the array but counts none of its rows sends the first row only, or
+    // tells nothing of the others: this batch goes again one by one, and so do all later rows.
+    if (SQL_SUCCEEDED(result) && processed_ == 0) useArrays_ = false;
+    // Success without information means that every row went in. A driver may go on past a
+    // refused row and answer success with information: then every row's own status counts,
+    // and a driver that gives none leaves the batch to go one by one.
+    const bool statusesGiven = std::any_of(statuses_.begin(), statuses_.end(),
+                                           [](SQLUSMALLINT s) { return s != SQL_PARAM_UNUSED; });
+    bool written = useArrays_ &&
+                   (result == SQL_SUCCESS || result == SQL_NO_DATA ||
+                    (result == SQL_SUCCESS_WITH_INFO && statusesGiven)) &&
+                   processed_ == rows &&
+                   (!statusesGiven || std::all_of(statuses_.begin(), statuses_.end(), Written));
+    // A refusal may also come with a result after the first.
+    while (written) {
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(more)) written = false;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return written;
+}
+
+void OdbcStatement::ResetArrayAttributes() noexcept {
+    const SQLHSTMT statement = statement_.Get();
+    SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, AsPointer(1), 0);
+    SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+}
+
+void OdbcStatement::SendOneByOne() {
+    const std::span<const Parameter> layout = batch_.Layout();
+    for (std::size_t row = 0; row < batch_.Rows(); ++row) {
+        for (std::size_t column = 0; column < layout.size(); ++column)
+            values_[column].assign(batch_.Value(column, row));
+        try {
+            BindAndRun(layout);
+        } catch (const Error& error) {
+            throw RowError(batch_.Tag(row), error);
+        }
+    }
 }
 
 }  // namespace levelizer::database

@@ -1,33 +1,78 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "database/Backend.h"
+#include "database/odbc/OdbcBatch.h"
 #include "database/odbc/OdbcSession.h"
 
 namespace levelizer::database {
 
+// How many rows ExecuteDeferred keeps before it sends them: one round trip for that many rows,
+// and memory for that many rows' values.
+inline constexpr std::size_t kOdbcBatchRows = 1000;
+
 // A statement prepared once and executed once per row. The parameters are bound by position,
 // in the order the command appended them, each with the SQL type its DataType code gives; the
 // values travel as text and the driver converts them.
-class OdbcStatement : public BackendStatement {
+//
+// Rows given to ExecuteDeferred are kept and sent together as parameter arrays, in a
+// transaction of their own, where the driver has both. When any row of such a batch fails,
+// the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
+// row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
+// it stay, it and the rows after it are not written, and its own error is the one reported.
+class OdbcStatement : public BackendStatement, private OdbcRowKeeper {
 public:
+    // `batchRows` is how many rows ExecuteDeferred keeps before it sends them; 0 sends each row
+    // at once.
     OdbcStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
-                  std::span<const Parameter> parameters);
+                  std::span<const Parameter> parameters, std::size_t batchRows = kOdbcBatchRows);
+    // Sends the rows still kept; a failure can no longer be told to anyone.
+    ~OdbcStatement() override;
+
     void Execute(std::span<const Parameter> parameters) override;
+    void ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) override;
+    void Flush() override { Send(); }
+
+    // How many batches went in as parameter arrays: what tells a driver that takes arrays from
+    // one that has every row sent one by one.
+    std::size_t BatchesSent() const { return batchesSent_; }
 
 private:
-    void Bind(std::span<const Parameter> parameters);
+    void SendKeptRows() noexcept override;
+    void CheckCount(std::span<const Parameter> parameters) const;
+    // One row now: the values of `parameters` go to `values_`, then BindAndRun.
+    void Convert(std::span<const Parameter> parameters);
+    void BindAndRun(std::span<const Parameter> layout);
     void DiscardResults();
+
+    // Sends the kept rows and forgets them, whatever happens; RowError for a refused one.
+    void Send();
+    // True when every kept row was written and committed; false when none was (the batch was
+    // rolled back, or the driver cannot send arrays) and the rows are to go one by one.
+    bool SendAsArray();
+    bool ExecuteArray();
+    void ResetArrayAttributes() noexcept;
+    void SendOneByOne();
 
     OdbcStatementHandle statement_;
     std::size_t markers_;
+    std::size_t batchRows_;
+    // Whether kept rows go as arrays: the driver has transactions and has taken every array
+    // so far.
+    bool useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
     std::vector<std::u16string> values_;
     std::vector<SQLLEN> lengths_;
+    OdbcBatch batch_;
+    std::vector<OdbcBatch::BoundArray> arrays_;  // the batch as bound; read during SQLExecute
+    std::vector<SQLUSMALLINT> statuses_;         // each row's outcome, written by the driver
+    SQLULEN processed_ = 0;                      // how many rows the driver went through
+    std::size_t batchesSent_ = 0;
 };
 
 }  // namespace levelizer::database

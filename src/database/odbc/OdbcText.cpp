@@ -6,21 +6,27 @@ namespace levelizer::database {
 
 namespace {
 
-[[noreturn]] void NotUtf8(std::string_view what, std::size_t at) {
-    throw Error(Error::kInvalidArgument, "the " + std::string(what) +
-                                             " is not valid UTF-8 text (at byte " +
-                                             std::to_string(at) + ")");
-}
-
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
 }  // namespace
 
+void ThrowNotUtf8(std::string_view what, std::size_t at) {
+    throw Error(Error::kInvalidArgument, "the " + std::string(what) +
+                                             " is not valid UTF-8 text (at byte " +
+                                             std::to_string(at) + ")");
+}
+
 std::u16string Utf8ToUtf16(std::string_view text, std::string_view what) {
     std::u16string out;
     out.reserve(text.size());
+    if (const std::size_t bad = AppendUtf8AsUtf16(text, out); bad != kValidUtf8)
+        ThrowNotUtf8(what, bad);
+    return out;
+}
+
+std::size_t AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -39,17 +45,17 @@ std::u16string Utf8ToUtf16(std::string_view text, std::string_view what) {
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4, code = lead & 0x07, minimum = 0x10000;
         } else {
-            NotUtf8(what, i);
+            return i;
         }
-        if (i + length > text.size()) NotUtf8(what, i);
+        if (i + length > text.size()) return i;
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if (!IsContinuation(next)) NotUtf8(what, i);
+            if (!IsContinuation(next)) return i;
             code = (code << 6) | (next & 0x3F);
         }
         // Overlong forms and code points beyond Unicode would let two texts that differ as bytes
         // reach the database as the same value.
-        if (code < minimum || code > 0x10FFFF) NotUtf8(what, i);
+        if (code < minimum || code > 0x10FFFF) return i;
         if (code >= 0x10000) {
             code -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
@@ -59,7 +65,7 @@ std::u16string Utf8ToUtf16(std::string_view text, std::string_view what) {
         }
         i += length;
     }
-    return out;
+    return kValidUtf8;
 }
 
 void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {

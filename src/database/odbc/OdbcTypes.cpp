@@ -32,8 +32,10 @@ SQLULEN AtLeastOne(std::size_t length) {
     return std::max<SQLULEN>(1, length);
 }
 
-// The scale that a decimal text shows ("12.50" has 2), so that the driver keeps every digit.
-SQLSMALLINT ScaleOf(std::u16string_view value) {
+}  // namespace
+
+// Binding a decimal with the scale its text shows keeps every digit the text has.
+SQLSMALLINT DecimalScaleOf(std::u16string_view value) {
     const auto point = value.find(u'.');
     if (point == std::u16string_view::npos) return 0;
     SQLSMALLINT digits = 0;
@@ -41,8 +43,6 @@ SQLSMALLINT ScaleOf(std::u16string_view value) {
         ++digits;
     return std::min<SQLSMALLINT>(digits, 38);
 }
-
-}  // namespace
 
 FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize) {
     switch (sqlType) {
@@ -102,8 +102,14 @@ FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize) {
 
 ParameterBinding BindingForParameter(int type, long size, std::u16string_view value,
                                      std::string_view name) {
-    const SQLULEN textSize = size > 0 ? static_cast<SQLULEN>(size) : AtLeastOne(value.size());
-    const SQLULEN byteSize = size > 0 ? static_cast<SQLULEN>(size) : AtLeastOne(value.size() / 2);
+    const bool decimal = type == adDecimal || type == adNumeric;
+    return BindingForParameter(type, size, value.size(), decimal ? DecimalScaleOf(value) : 0, name);
+}
+
+ParameterBinding BindingForParameter(int type, long size, std::size_t longest, SQLSMALLINT scale,
+                                     std::string_view name) {
+    const SQLULEN textSize = size > 0 ? static_cast<SQLULEN>(size) : AtLeastOne(longest);
+    const SQLULEN byteSize = size > 0 ? static_cast<SQLULEN>(size) : AtLeastOne(longest / 2);
     switch (type) {
         case adChar:
             return {SQL_CHAR, textSize, 0};
@@ -141,9 +147,9 @@ ParameterBinding BindingForParameter(int type, long size, std::u16string_view va
         case adCurrency:
             return {SQL_DECIMAL, 19, 4};
         case adDecimal:
-            return {SQL_DECIMAL, 38, ScaleOf(value)};
+            return {SQL_DECIMAL, 38, scale};
         case adNumeric:
-            return {SQL_NUMERIC, 38, ScaleOf(value)};
+            return {SQL_NUMERIC, 38, scale};
         case adDBDate:
             return {SQL_TYPE_DATE, 10, 0};
         case adDBTime:

@@ -33,4 +33,13 @@ struct ParameterBinding {
 ParameterBinding BindingForParameter(int type, long size, std::u16string_view value,
                                      std::string_view name);
 
+// The same for several values bound as one array: `longest` is the length of the longest value
+// (in UTF-16 units) and `scale` the largest scale a decimal value shows, so that no value of
+// the array is cut.
+ParameterBinding BindingForParameter(int type, long size, std::size_t longest, SQLSMALLINT scale,
+                                     std::string_view name);
+
+// The scale that a decimal text shows ("12.50" has 2), at most 38.
+SQLSMALLINT DecimalScaleOf(std::u16string_view value);
+
 }  // namespace levelizer::database

@@ -1,0 +1,111 @@
+#include "database/odbc/OdbcBatch.h"
+
+#include <algorithm>
+
+#include "database/DataType.h"
+#include "database/odbc/OdbcText.h"
+
+namespace levelizer::database {
+
+namespace {
+
+bool IsDecimal(int type) {
+    return type == adDecimal || type == adNumeric;
+}
+
+}  // namespace
+
+void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
+    if (Empty()) {
+        // A type that cannot be bound fails now, for the row that brought it; the later rows
+        // of the batch have the same types.
+        for (const Parameter& p : parameters) BindingForParameter(p.Type, p.Size, 0, 0, p.Name);
+        layout_.assign(parameters.begin(), parameters.end());
+        for (Parameter& p : layout_) p.Value.clear();
+        columns_.resize(parameters.size());
+    }
+    std::size_t done = 0;
+    try {
+        for (; done < parameters.size(); ++done) {
+            const Parameter& p = parameters[done];
+            if (const std::size_t bad = AppendUtf8AsUtf16(p.Value, columns_[done].text);
+                bad != kValidUtf8)
+                ThrowNotUtf8("value of the parameter '" + p.Name + "'", bad);
+        }
+    } catch (...) {
+        // Take back what this row put in, so that the kept rows are as they were.
+        for (std::size_t i = 0; i <= done && i < columns_.size(); ++i) {
+            Column& column = columns_[i];
+            column.text.resize(column.ends.empty() ? 0 : column.ends.back());
+        }
+        throw;
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& column = columns_[i];
+        const std::size_t begin = column.ends.empty() ? 0 : column.ends.back();
+        const std::u16string_view value(column.text.data() + begin, column.text.size() - begin);
+        column.longest = std::max(column.longest, value.size());
+        if (IsDecimal(layout_[i].Type))
+            column.scale = std::max(column.scale, DecimalScaleOf(value));
+        column.ends.push_back(column.text.size());
+    }
+    tags_.push_back(tag);
+}
+
+std::u16string_view OdbcBatch::Value(std::size_t column, std::size_t row) const {
+    const Column& c = columns_[column];
+    const std::size_t begin = row == 0 ? 0 : c.ends[row - 1];
+    return std::u16string_view(c.text.data() + begin, c.ends[row] - begin);
+}
+
+bool OdbcBatch::Takes(std::span<const Parameter> parameters) const {
+    if (Empty()) return true;
+    if (parameters.size() != layout_.size()) return false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const Parameter& p = parameters[i];
+        const Parameter& kept = layout_[i];
+        if (p.Type != kept.Type || p.Size != kept.Size || p.Name != kept.Name) return false;
+    }
+    return true;
+}
+
+std::size_t OdbcBatch::ArrayBytesWith(std::span<const Parameter> parameters) const {
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    std::size_t rowBytes = 0;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const std::size_t kept = i < columns_.size() ? columns_[i].longest : 0;
+        const std::size_t slot = std::max(kept, parameters[i].Value.size()) + 1;
+        rowBytes += slot * sizeof(char16_t) + sizeof(SQLLEN);
+    }
+    return (Rows() + 1) * rowBytes;
+}
+
+void OdbcBatch::LayOut(std::vector<BoundArray>& arrays) const {
+    arrays.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        BoundArray& array = arrays[i];
+        const Parameter& p = layout_[i];
+        array.binding = BindingForParameter(p.Type, p.Size, column.longest, column.scale, p.Name);
+        array.slot = column.longest + 1;  // room for the terminator some drivers look for
+        array.values.assign(Rows() * array.slot, u'\0');
+        array.lengths.resize(Rows());
+        for (std::size_t row = 0; row < Rows(); ++row) {
+            const std::u16string_view value = Value(i, row);
+            std::copy(value.begin(), value.end(), array.values.begin() + row * array.slot);
+            array.lengths[row] = static_cast<SQLLEN>(value.size() * sizeof(char16_t));
+        }
+    }
+}
+
+void OdbcBatch::Clear() {
+    for (Column& column : columns_) {
+        column.text.clear();
+        column.ends.clear();
+        column.longest = 0;
+        column.scale = 0;
+    }
+    tags_.clear();
+}
+
+}  // namespace levelizer::database

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/Parameter.h"
+#include "database/odbc/OdbcTypes.h"
+
+namespace levelizer::database {
+
+// The rows of a statement kept to be sent together as parameter arrays: every parameter's
+// values column by column, as UTF-16, with the tag that its caller gave each row. The rows of
+// one batch share one parameter layout (names, types and sizes), since the arrays are bound
+// once for all of them.
+class OdbcBatch {
+public:
+    // One parameter's values laid out as an ODBC array: each value in a slot of `slot`
+    // characters, its length in bytes beside it.
+    struct BoundArray {
+        ParameterBinding binding;
+        std::size_t slot = 0;
+        std::vector<char16_t> values;
+        std::vector<SQLLEN> lengths;
+    };
+
+    // Keeps one row. Throws Error for a value that cannot be sent (not UTF-8, a type without
+    // an SQL type), leaving the batch as it was.
+    void Add(std::span<const Parameter> parameters, std::int64_t tag);
+
+    std::size_t Rows() const { return tags_.size(); }
+    bool Empty() const { return tags_.empty(); }
+    std::int64_t Tag(std::size_t row) const { return tags_[row]; }
+    // The parameters of the batch's rows, without values: what a row-by-row send binds.
+    std::span<const Parameter> Layout() const { return layout_; }
+    std::u16string_view Value(std::size_t column, std::size_t row) const;
+
+    // Whether a row of these parameters can join the rows kept: the same layout.
+    bool Takes(std::span<const Parameter> parameters) const;
+    // The bytes that the arrays would take with one more row of these values; an upper bound,
+    // so that one long value cannot blow up a whole batch's arrays unnoticed.
+    std::size_t ArrayBytesWith(std::span<const Parameter> parameters) const;
+
+    // Lays every column out for column-wise binding, reusing the arrays' memory.
+    void LayOut(std::vector<BoundArray>& arrays) const;
+
+    void Clear();
+
+private:
+    struct Column {
+        std::u16string text;            // the column's values one after another
+        std::vector<std::size_t> ends;  // where each row's value ends in `text`
+        std::size_t longest = 0;        // in UTF-16 units
+        SQLSMALLINT scale = 0;          // the largest decimal scale
+    };
+
+    std::vector<Parameter> layout_;
+    std::vector<Column> columns_;
+    std::vector<std::int64_t> tags_;
+};
+
+}  // namespace levelizer::database
