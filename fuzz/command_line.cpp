@@ -14,6 +14,7 @@
 //
 // Input: the process's arguments, separated by NUL bytes (as they lie in memory).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,27 @@ using namespace levelizer;
 }
 
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+// A folder of the fuzzer's own, for the status files that a load may write.
+char gFolder[] = "/tmp/levelizer-fuzz-XXXXXX";
+
+// The working folder is that folder while it lives, and what it was before afterwards (so that
+// libFuzzer's own relative paths keep their meaning).
+class InFuzzFolder {
+public:
+    InFuzzFolder() : back_(open(".", O_RDONLY | O_DIRECTORY)) {
+        if (back_ < 0 || chdir(gFolder) != 0) std::abort();
+    }
+    ~InFuzzFolder() {
+        if (fchdir(back_) != 0) std::abort();
+        close(back_);
+    }
+    InFuzzFolder(const InFuzzFolder&) = delete;
+    InFuzzFolder& operator=(const InFuzzFolder&) = delete;
+
+private:
+    int back_;
+};
 
 void CheckTokens(std::string_view text) {
     const std::vector<std::string> tokens = TokeniseCommandLine(text);
@@ -205,6 +227,7 @@ void CheckForm(const std::string& text, bool runSucceeds) {
     if (!probe.m_commandline || IsLocalFileName(probe.mstrStatusFile) ||
         probe.mstrStatusFile.empty()) {
         // The whole load: no status file, or one in the fuzzer's folder, which goes again.
+        const InFuzzFolder inFolder;
         (*ui)->messages.clear();
         frmMain form(text, runner);
         form.SetProgramEnder([](int) {});
@@ -239,14 +262,12 @@ void CheckForm(const std::string& text, bool runSucceeds) {
     }
 }
 
-char gFolder[] = "/tmp/levelizer-fuzz-XXXXXX";
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Status files that a load may write land in a folder of the fuzzer's own; each is removed
     // right after its load, and the folder when the fuzzer ends.
-    if (mkdtemp(gFolder) == nullptr || chdir(gFolder) != 0) std::abort();
+    if (mkdtemp(gFolder) == nullptr) std::abort();
     std::atexit([] { rmdir(gFolder); });
     return 0;
 }
