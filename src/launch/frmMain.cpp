@@ -29,6 +29,13 @@ void EndProcessAtOnce(int status) {
     std::_Exit(status);
 }
 
+// A value such as /srv/runs/@42, /data/hierarchy.db or /x.db: what follows its "/" holds a
+// character that no switch name has.
+bool LooksLikeAbsolutePath(const std::string& value) {
+    return value.size() > 1 && value[0] == '/' &&
+           value.find_first_of("/.@", 1) != std::string::npos;
+}
+
 }  // namespace
 
 frmMain::frmMain(std::string argumentText, ConversionRunner runConversion)
@@ -67,21 +74,23 @@ void frmMain::GetCommandLine() {
     m_commandline = false;
     if (tokens.size() < 2) return;
 
-    // A status path that was taken is a file path, and on this platform an absolute one begins
-    // with "/". Visited as a switch it could only ever give a wrong-argument message (no switch
-    // name holds an "@"), on every run the host starts; so that visit is left out.
-    std::size_t statusPathToken = tokens.size();
+    // On this platform an absolute path begins with "/", so a path given as a switch's value
+    // (the status path of N, a database file of D, a table or column setting) would get its
+    // own visit as a switch. No switch name holds a "/" or an "@", so that visit could only
+    // ever give a wrong-argument message, on every run the host starts; it is left out for a
+    // value that a switch took. Any other value keeps its own visit ("/l -1" still reports 1).
+    std::size_t takenPathToken = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (i == statusPathToken || !IsSwitchToken(tokens[i])) continue;
+        if (i == takenPathToken || !IsSwitchToken(tokens[i])) continue;
         std::string name = tokens[i].substr(1);
         std::string value = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
         bool secret = std::binary_search(passwordTokens.begin(), passwordTokens.end(), i);
-        ApplySwitch(name, value, secret);
-        if (name == "N") statusPathToken = i + 1;
+        const bool applied = ApplySwitch(name, value, secret);
+        if (applied && (name == "N" || LooksLikeAbsolutePath(value))) takenPathToken = i + 1;
     }
 }
 
-void frmMain::ApplySwitch(const std::string& name, const std::string& value, bool secretToken) {
+bool frmMain::ApplySwitch(const std::string& name, const std::string& value, bool secretToken) {
     struct Setting {
         const char* name;
         std::string frmMain::*text;
@@ -108,13 +117,13 @@ void frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
             throw;
         }
         m_commandline = true;
-        return;
+        return true;
     }
     for (const Setting& setting : kSettings) {
         if (name == setting.name) {
             this->*setting.text = value;
             m_commandline = true;
-            return;
+            return true;
         }
     }
     const std::string& shownName = secretToken ? kMasked : name;
@@ -122,6 +131,7 @@ void frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
     CurrentUserInterface().ShowMessage(
         "Wrong argument in commandline: " + shownName + " with value " + shownValue, kHostCaption,
         MessageIcon::Critical);
+    return false;
 }
 
 RunSettings frmMain::GatherRunSettings() const {

@@ -62,7 +62,8 @@ public:
 private:
     // `secretToken`: the switch token is itself the password (the value of a P before it), so
     // a message may show neither its name nor its value.
-    void ApplySwitch(const std::string& name, const std::string& value, bool secretToken = false);
+    // True when the name was one of the fourteen switches.
+    bool ApplySwitch(const std::string& name, const std::string& value, bool secretToken = false);
 
     std::string argumentText_;
     ConversionRunner runConversion_;

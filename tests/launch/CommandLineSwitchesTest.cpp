@@ -188,11 +188,31 @@ TEST_F(CommandLine, StatusPathTakesTheLaterN) {
     EXPECT_TRUE(form.m_commandline);
 }
 
-TEST_F(CommandLine, AnAbsoluteStatusPathIsNotTakenForASwitch) {
-    frmMain& form = Read("/N /tmp/runs/@42 /i Src");
+TEST_F(CommandLine, AnAbsolutePathTakenAsAValueIsNotVisitedAsASwitch) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"/N /tmp/runs/@42 /i Src", {}},
+        {"/D /srv/data/hierarchy.db /i Src", {}},
+        {"/D /hierarchy.db /i Src", {}},
+        {"/i /data/src.tbl /o Dst", {}},
+        // Not paths: the value keeps its own visit, as switch tokens always do.
+        {"/l -1 /i Src", {Wrong("1", "/i")}},
+        {"/i /o Dst", {}},  // /o is applied in its own turn, taking Dst
+        // A path that no switch took is still a wrong argument.
+        {"/srv/data/x.db /i Src", {Wrong("srv/data/x.db", "/i")}},
+    };
+    for (const auto& c : cases) {
+        ui_->messages.clear();
+        Read(c.text);
+        EXPECT_EQ(MessageTexts(), c.messages) << c.text;
+    }
+    frmMain& form = Read("/N /tmp/runs/@42 /D /srv/h.db /i /o Dst");
     EXPECT_EQ(form.mstrStatusFile, "/tmp/runs/TRVL42.txt");
-    EXPECT_EQ(form.txtInputTable, "Src");
-    EXPECT_TRUE(ui_->messages.empty());
+    EXPECT_EQ(form.txtDatabase, "/srv/h.db");
+    EXPECT_EQ(form.txtInputTable, "/o");
+    EXPECT_EQ(form.txtOutputTable, "Dst");
 }
 
 TEST_F(CommandLine, NWithoutAnAtStopsTheReading) {
