@@ -4,13 +4,16 @@
 
 #include "database/sqlite/BracketNames.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer::database::sqlite {
 
 SqliteCommand::SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement)
     : session_(std::move(session)),
       statement_(session_->Db(), TranslateBracketNames(statement),
-                 "the SQLite database refused the statement \"" + statement + "\""),
+                 // A statement of many levels runs to many kilobytes: SQLite's own message
+                 // names what it refused, the opening of the statement says where.
+                 "the SQLite database refused the statement " + QuotedForMessage(statement)),
       writes_(!sqlite3_stmt_readonly(statement_.get())),
       markerCount_(sqlite3_bind_parameter_count(statement_.get())) {}
 
