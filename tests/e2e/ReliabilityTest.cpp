@@ -97,6 +97,8 @@ TEST_F(Reliability, AKillInTheMiddleOfTheWriteLeavesFailureAndTheNextRunWorks) {
 
     BackgroundProcess process(Start());
     // Stop the run as soon as its first batch is committed, make sure it is mid-way, then kill.
+    // Once stopped it may hold the file locked in the middle of a commit, so the file is looked
+    // at again only after the kill.
     long seen = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (process.Running() && std::chrono::steady_clock::now() < deadline) {
@@ -106,7 +108,8 @@ TEST_F(Reliability, AKillInTheMiddleOfTheWriteLeavesFailureAndTheNextRunWorks) {
     }
     process.Signal(SIGSTOP);
     ASSERT_TRUE(process.Running()) << "the run ended before it could be killed";
-    ASSERT_LT(Count(), rows) << "the run had written everything";
+    ASSERT_GT(seen, 0) << "no batch was committed in time";
+    ASSERT_LT(seen, rows) << "the run had written everything";
     process.Signal(SIGKILL);
     ProcessOutcome killed = process.Wait(10s);
     EXPECT_EQ(killed.signal, SIGKILL);
