@@ -1,5 +1,7 @@
 #include "database/sqlite/SqliteSession.h"
 
+#include <algorithm>
+
 #include "platform/Error.h"
 
 namespace levelizer::database::sqlite {
@@ -38,7 +40,9 @@ void SqliteSession::BeforeWrite() {
 }
 
 void SqliteSession::AfterWrite() {
-    if (++rowsInBatch_ >= kRowsPerBatch) CommitBatch();
+    if (++rowsInBatch_ < batchSize_) return;
+    CommitBatch();
+    batchSize_ = std::min(2 * batchSize_, kLargestBatch);
 }
 
 std::string SqliteSession::AfterFailedWrite(const std::string& what, const std::string& message) {

@@ -12,12 +12,18 @@ namespace levelizer::database::sqlite {
 //
 // Writes run in batched transactions: one row per transaction costs a journal sync each
 // (a million rows would take a quarter of an hour), one transaction for everything would risk
-// all of it. A batch begins before the first write, is committed every kRowsPerBatch rows,
-// before a failed write is reported and when the session closes; so every row written before
-// a failure stays, as it would under autocommit.
+// all of it. A batch begins before the first write and is committed when it is full, before a
+// failed write is reported and when the session closes; so every row written before a failure
+// stays, as it would under autocommit. The first batch holds kRowsPerBatch rows and each
+// further one twice as many as the one before, up to kLargestBatch: a short run keeps its rows
+// as soon as with small batches, and a run of a million rows syncs a few dozen times instead
+// of two hundred (each commit syncs the journal and the file, which costs as much as writing
+// thousands of rows). A process killed mid-way loses at most the rows of one batch, all of
+// them written after the last commit; every full batch holds a multiple of kRowsPerBatch rows.
 class SqliteSession {
 public:
     static constexpr int kRowsPerBatch = 5000;
+    static constexpr int kLargestBatch = 16 * kRowsPerBatch;
 
     // Takes over a handle that sqlite3_open_v2 gave (also a failed one: it must be closed).
     explicit SqliteSession(sqlite3* db) : db_(db) {}
@@ -49,6 +55,7 @@ private:
     sqlite3* db_;
     bool batchOpen_ = false;
     int rowsInBatch_ = 0;
+    int batchSize_ = kRowsPerBatch;  // the rows that fill the open batch
 };
 
 // An error of the database kind: what was being done and SQLite's own message.
