@@ -13,13 +13,6 @@ constexpr std::string_view kQuestion = "?";
 // A walk takes at most this many steps; arrPath has one entry more (entry 0 is unused).
 constexpr int kMaxWalkSteps = RunState::kPathEntries - 1;
 
-// With two-part keys the first part is the text before the first comma; a single-part key is
-// all first part. A key whose first part is empty names no parent.
-bool NamesNoParent(bool bTwoPartKey, std::string_view key) {
-    if (!bTwoPartKey) return key.empty();
-    return key.empty() || key.front() == ',';
-}
-
 class LevelWriter {
 public:
     LevelWriter(std::vector<std::string>& cells, bool bDescription)
@@ -39,60 +32,99 @@ private:
     bool bDescription_;
 };
 
+// The parent of `current` on the walk of a record with `context`, found by its lookup key:
+// the way for runs in which the links do not hold for every walker (ParentLinks.h).
+std::int32_t ParentByLookup(RunState& state, std::string_view context, std::int32_t current) {
+    const std::string_view key = state.colChildParents.BySerial(current).Parent();
+    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, state.lookupKey));
+}
+
+// Puts a kept ancestor (ParentLinks::AncestorCode) on a level. A parent key that is no record
+// has an empty description.
+void PutAncestor(LevelWriter& writer, const ChildParents& records, int level, std::uint32_t code) {
+    const ChildParent& ancestor = records.BySerial(ParentLinks::AncestorSerial(code));
+    if (ParentLinks::AncestorIsKeyOnly(code))
+        writer.Put(level, ancestor.Parent(), std::string_view(), kBlank);
+    else
+        writer.Put(level, ancestor.Child(), ancestor.Description(), kBlank);
+}
+
 }  // namespace
 
 bool BalanceRecord(RunState& state, const ChildParent& record) {
+    LinkParents(state);
+    const ParentLinks& links = state.links;
+    const ChildParents& records = state.colChildParents;
+    const std::int32_t self = records.SerialOf(record);
+    const auto at = static_cast<std::size_t>(self);
+    const std::vector<std::int32_t>& parentOf = links.parent;
+
     const int levels = state.iLevelCount;
     const std::string_view child = record.Child();
     const std::string_view description = record.Description();
-    const std::string_view context = record.Context();
     LevelWriter writer(state.LevelBuffer, state.bDescription);
 
-    const bool inner =
-        state.dictParents.contains(LookupKey(state.bContext, context, child, state.lookupKey));
+    const bool inner = links.inner[at] != 0;
     const bool written = !inner || state.IncludeParents;
 
-    if (NamesNoParent(state.bTwoPartKey, record.Parent())) {
+    if (parentOf[at] == ParentLinks::kTop) {
         // A top record stands on every level.
         for (int n = 1; n <= levels; ++n)
             writer.Put(n, child, description, n <= 2 ? kBlank : kQuestion);
         return written;
     }
 
-    // Walk up: entry d of arrPath is the ancestor d steps above the record. Ancestors are looked
-    // up under this record's context.
     std::string_view pad = kBlank;
-    std::string_view key = record.Parent();
-    int d = 1;
-    for (bool stopped = false; d <= kMaxWalkSteps && !stopped; ++d) {
-        PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
-        const auto found =
-            state.dictChildren.find(LookupKey(state.bContext, context, key, state.lookupKey));
-        if (found != state.dictChildren.end()) {
-            const ChildParent& ancestor = *found->second;
-            entry = {ancestor.Child(), ancestor.Description(), kBlank};
-            if (NamesNoParent(state.bTwoPartKey, ancestor.Parent())) {
+    int ancestors = 0;
+    const std::uint32_t* kept =
+        links.keptLevels > 0
+            ? links.ancestors.data() + at * (static_cast<std::size_t>(links.keptLevels) + 1)
+            : nullptr;
+    if (kept != nullptr && kept[0] != ParentLinks::kCutWalk) {
+        // The walk's outcome, made once from the parent's: it reaches the top, and the topmost
+        // ancestors are kept, top first.
+        ancestors = static_cast<int>(kept[0]);
+        pad = kQuestion;
+        const int shown = std::min(ancestors, levels);
+        for (int n = 1; n <= shown; ++n) PutAncestor(writer, records, n, kept[n]);
+    } else {
+        // Walk up: entry d of arrPath is the ancestor d steps above the record. Ancestors are
+        // looked up under this record's context, which the links give without a look-up in
+        // most runs.
+        const bool byLookup = state.bContextWithLineBreak;
+        std::int32_t current = self;
+        int d = 1;
+        for (bool stopped = false; d <= kMaxWalkSteps && !stopped; ++d) {
+            PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
+            const std::int32_t up = byLookup ? ParentByLookup(state, record.Context(), current)
+                                             : parentOf[static_cast<std::size_t>(current)];
+            if (up >= 0) {
+                entry = {up, false};
+                if (parentOf[static_cast<std::size_t>(up)] == ParentLinks::kTop) {
+                    stopped = true;
+                    pad = kQuestion;
+                } else {
+                    current = up;
+                }
+            } else {
+                // A parent that is the child of no record (in this context) is the top of the
+                // chain.
+                entry = {current, true};
                 stopped = true;
                 pad = kQuestion;
-            } else {
-                key = ancestor.Parent();
             }
-        } else {
-            // A parent that is the child of no record (in this context) is the top of the chain.
-            entry = {key, std::string_view(), kBlank};
-            stopped = true;
-            pad = kQuestion;
+        }
+        ancestors = d - 1;
+
+        // Topmost ancestor first; with more ancestors than levels the lowest ones and the
+        // record itself stand on no level.
+        const int shown = std::min(ancestors, levels);
+        for (int n = 1; n <= shown; ++n) {
+            const PathEntry& entry = state.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
+            PutAncestor(writer, records, n, ParentLinks::AncestorCode(entry.serial, entry.keyOnly));
         }
     }
-    const int ancestors = d - 1;
 
-    // Topmost ancestor first; with more ancestors than levels the lowest ones and the record
-    // itself stand on no level.
-    const int shown = std::min(ancestors, levels);
-    for (int n = 1; n <= shown; ++n) {
-        const PathEntry& entry = state.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
-        writer.Put(n, entry.Key, entry.Description, entry.Marker);
-    }
     if (ancestors < levels) writer.Put(ancestors + 1, child, description, kBlank);
     if (ancestors + 2 <= levels)
         writer.Put(ancestors + 2, child, description, inner ? kBlank : kQuestion);

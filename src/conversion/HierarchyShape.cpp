@@ -1,10 +1,6 @@
 #include "conversion/HierarchyShape.h"
 
 #include <algorithm>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace levelizer {
@@ -14,58 +10,52 @@ namespace {
 // The balancing takes at most this many steps up a chain.
 constexpr int kStepLimit = RunState::kPathEntries - 1;
 // Chain lengths are only told apart up to one past the limit.
-constexpr int kBeyondLimit = kStepLimit + 1;
-constexpr int kOnPath = -1;
-
-bool NamesNoParent(bool bTwoPartKey, std::string_view key) {
-    return key.empty() || (bTwoPartKey && key.front() == ',');
-}
+constexpr std::int16_t kBeyondLimit = kStepLimit + 1;
+constexpr std::int16_t kUnknown = -2;
+constexpr std::int16_t kOnPath = -1;
 
 }  // namespace
 
 HierarchyShape MeasureHierarchyShape(RunState& state) {
+    ParentLinks& links = state.links;
+    LinkParents(state);
+    const std::vector<std::int32_t>& parentOf = links.parent;
+
     // steps[r]: how many walk steps start at record r before the walk stops (0 for a top
-    // record), capped at kBeyondLimit. Ancestors are looked up under the record's own context,
-    // and a record found that way has that very context, so the count belongs to the record.
-    std::unordered_map<const ChildParent*, int> steps;
-    steps.reserve(static_cast<std::size_t>(state.colChildParents.Count()));
-    std::unordered_set<std::string> orphans;
-    std::vector<const ChildParent*> path;
+    // record), capped at kBeyondLimit. The links are those of each record's own context, and a
+    // record found that way has that very context, so the count belongs to the record.
+    std::vector<std::int16_t> steps(parentOf.size(), kUnknown);
+    std::vector<std::int32_t> path;
     HierarchyShape shape;
 
-    for (const auto& shared : state.colChildParents) {
-        const ChildParent* current = shared.get();
+    for (std::size_t start = 0; start < parentOf.size(); ++start) {
+        auto current = static_cast<std::int32_t>(start);
         path.clear();
-        int base = 0;  // steps of whatever ended the chain below the path
+        std::int16_t base = 0;  // steps of whatever ended the chain below the path
         for (;;) {
-            const auto known = steps.find(current);
-            if (known != steps.end()) {
-                base = known->second == kOnPath ? kBeyondLimit : known->second;
+            const std::int16_t known = steps[static_cast<std::size_t>(current)];
+            if (known != kUnknown) {
+                base = known == kOnPath ? kBeyondLimit : known;
                 break;
             }
-            if (NamesNoParent(state.bTwoPartKey, current->Parent())) {
-                steps.emplace(current, 0);
+            const std::int32_t up = parentOf[static_cast<std::size_t>(current)];
+            if (up == ParentLinks::kTop) {
+                steps[static_cast<std::size_t>(current)] = 0;
                 break;
             }
-            steps.emplace(current, kOnPath);
+            steps[static_cast<std::size_t>(current)] = kOnPath;
             path.push_back(current);
-            const std::string_view parentKey =
-                LookupKey(state.bContext, current->Context(), current->Parent(), state.lookupKey);
-            const auto parent = state.dictChildren.find(parentKey);
-            if (parent == state.dictChildren.end()) {
-                orphans.emplace(parentKey);
-                break;
-            }
-            current = parent->second.get();
+            if (up == ParentLinks::kNoRecord) break;
+            current = up;
         }
         // Walking back down, each record takes one step more than the one above it.
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
-            base = std::min(base + 1, kBeyondLimit);
-            steps[*it] = base;
+            base = std::min<std::int16_t>(static_cast<std::int16_t>(base + 1), kBeyondLimit);
+            steps[static_cast<std::size_t>(*it)] = base;
         }
-        if (steps[shared.get()] > kStepLimit) ++shape.walksCut;
+        if (steps[start] > kStepLimit) ++shape.walksCut;
     }
-    shape.orphanParents = static_cast<std::int64_t>(orphans.size());
+    shape.orphanParents = links.orphanParents;
     return shape;
 }
 

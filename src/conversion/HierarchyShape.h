@@ -16,7 +16,8 @@ struct HierarchyShape {
 };
 
 // Linear in the number of records: every record's chain length is found once and shared with
-// the records below it. Reads the hierarchy of `state` and its lookup-key scratch only.
+// the records below it. Follows the parent links of `state` (making them first if rows came
+// since) and reads no key text.
 HierarchyShape MeasureHierarchyShape(RunState& state);
 
 }  // namespace levelizer

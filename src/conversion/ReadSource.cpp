@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "conversion/AddSourceRow.h"
+#include "conversion/SourceRowQueue.h"
 #include "database/BuildSourceQuery.h"
 #include "database/DataType.h"
 #include "database/Recordset.h"
@@ -63,6 +63,15 @@ private:
     database::Field field_;
     const std::string& setting_;
     const std::string& table_;
+};
+
+// The four texts of one source row, as views of the reader's current row (or of the room the
+// two-part keys are joined in), valid until the reader moves.
+struct RowTexts {
+    std::string_view child;
+    std::string_view parent;
+    std::string_view description;
+    std::string_view context;
 };
 
 // The parent as the run keys it: a null and the underscore filler both mean no parent.
@@ -131,31 +140,43 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     std::string childKey;
     std::string parentKey;
 
-    while (!reader.Eof()) {
-        std::string_view child;
-        std::string_view parent;
-        if (state.bTwoPartKey) {
-            const std::string_view c1 = child1.TextOrEmpty();
-            const std::string_view c2 = child2->TextOrEmpty();
-            const auto p1 = parent1.Value();
-            const std::string_view p2 = parent2->TextOrEmpty();
-            RefuseCommaInParts(c1, c2, p1 ? *p1 : std::string_view(), p2, InputTable);
-            childKey.assign(c1).append(1, ',').append(c2);
-            parentKey.assign(ParentPart(p1, filler)).append(1, ',').append(p2);
-            child = childKey;
-            parent = parentKey;
-        } else {
-            child = child1.TextOrNullError();
-            parent = ParentPart(parent1.Value(), filler);
+    // Rows go into the hierarchy through a short queue that fetches ahead what their keys will
+    // be looked up in. A row that cannot be read ends the reading only after the rows before
+    // it are entered, so a failure of theirs comes first, as it would row by row.
+    SourceRowQueue rows(state);
+    auto reading = [&rows](auto&& step) {
+        try {
+            return step();
+        } catch (...) {
+            rows.Flush();
+            throw;
         }
-        const std::string_view descriptionText =
-            description ? description->TextOrNullError() : std::string_view();
-        const std::string_view contextText =
-            context ? context->TextOrNullError() : std::string_view();
-
-        AddSourceRow(state, child, parent, descriptionText, contextText);
-        reader.MoveNext();
+    };
+    while (!reader.Eof()) {
+        const RowTexts texts = reading([&] {
+            RowTexts row;
+            if (state.bTwoPartKey) {
+                const std::string_view c1 = child1.TextOrEmpty();
+                const std::string_view c2 = child2->TextOrEmpty();
+                const auto p1 = parent1.Value();
+                const std::string_view p2 = parent2->TextOrEmpty();
+                RefuseCommaInParts(c1, c2, p1 ? *p1 : std::string_view(), p2, InputTable);
+                childKey.assign(c1).append(1, ',').append(c2);
+                parentKey.assign(ParentPart(p1, filler)).append(1, ',').append(p2);
+                row.child = childKey;
+                row.parent = parentKey;
+            } else {
+                row.child = child1.TextOrNullError();
+                row.parent = ParentPart(parent1.Value(), filler);
+            }
+            if (description) row.description = description->TextOrNullError();
+            if (context) row.context = context->TextOrNullError();
+            return row;
+        });
+        rows.Push(texts.child, texts.parent, texts.description, texts.context);
+        reading([&] { reader.MoveNext(); });
     }
+    rows.Flush();
     return SourceOutcome::RowsRead;
 }
 

@@ -51,7 +51,7 @@ std::int16_t LevelCountOf(std::int16_t depth) {
 }
 
 // A record whose parent key has an empty first part heads its chain.
-bool IsTopRecord(bool bTwoPartKey, const std::string& parent) {
+bool IsTopRecord(bool bTwoPartKey, std::string_view parent) {
     return parent.empty() || (bTwoPartKey && parent.front() == ',');
 }
 

@@ -24,6 +24,29 @@ RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
       LevelBuffer(LevelBufferCells(iLevelCount)),
       arrPath(kPathEntries) {}
 
+std::shared_ptr<ChildParent> ChildIndex::at(std::string_view key) const {
+    const std::int32_t serial = SerialOf(key);
+    if (serial == LookupKeys::kNoRecord)
+        throw Error(Error::kInvalidArgument,
+                    "the lookup key '" + std::string(key) + "' is the child key of no record");
+    return records_.ItemBySerial(serial);
+}
+
+std::vector<std::string_view> ParentSet::Keys() const {
+    std::vector<std::string_view> keys;
+    keys.reserve(size());
+    for (std::uint32_t id = 0; id < keys_.Size(); ++id)
+        if (keys_.IsParent(id)) keys.push_back(keys_.Text(id));
+    return keys;
+}
+
+void LinkParents(RunState& state) {
+    if (state.links.linked) return;
+    // Kept ancestors hold only where a record's parent is the same for every walker.
+    state.links.Link(state.keys, state.iLevelCount, !state.bContextWithLineBreak,
+                     RunState::kPathEntries - 1);
+}
+
 std::string_view LookupKey(bool bContext, std::string_view context, std::string_view key,
                            std::string& buffer) {
     if (!bContext) return key;

@@ -1,43 +1,65 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "conversion/LookupKeys.h"
+#include "conversion/ParentLinks.h"
 #include "records/ChildParent.h"
 #include "records/ChildParents.h"
 
 namespace levelizer {
 
-// Hashes text so that a std::string key can be found by a std::string_view without building
-// a string for each look-up.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-        return std::hash<std::string_view>{}(text);
+// The child map of a run: child lookup key -> record, by exact comparison. A view of the run's
+// lookup keys; the records are the very ones the collection holds.
+class ChildIndex {
+public:
+    ChildIndex(const LookupKeys& keys, const ChildParents& records)
+        : keys_(keys), records_(records) {}
+
+    // The serial of the record under the lookup key, or LookupKeys::kNoRecord.
+    std::int32_t SerialOf(std::string_view key) const {
+        const std::uint32_t id = keys_.Find(key);
+        return id == LookupKeys::kAbsent ? LookupKeys::kNoRecord : keys_.Record(id);
     }
+    bool contains(std::string_view key) const { return SerialOf(key) != LookupKeys::kNoRecord; }
+    // The record under the lookup key; Error 5 when there is none.
+    std::shared_ptr<ChildParent> at(std::string_view key) const;
+    std::size_t size() const { return keys_.RecordCount(); }
+
+private:
+    const LookupKeys& keys_;
+    const ChildParents& records_;
 };
 
-// Lookup key of a child -> its record. Exact, case-sensitive comparison; the records are the
-// very ones the collection holds.
-using ChildIndex =
-    std::unordered_map<std::string, std::shared_ptr<ChildParent>, TextHash, std::equal_to<>>;
-// Every parent lookup key of the source, each once. Exact comparison.
-using ParentSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+// The parent set of a run: every parent lookup key of the source, each once, by exact
+// comparison. A view of the run's lookup keys.
+class ParentSet {
+public:
+    explicit ParentSet(const LookupKeys& keys) : keys_(keys) {}
 
-// One ancestor found by a walk up the parent chain. The cells view texts held by the records
-// (or the walk's constant markers), which stay unchanged for the whole run, so a walk step
-// copies no text.
+    bool contains(std::string_view key) const {
+        const std::uint32_t id = keys_.Find(key);
+        return id != LookupKeys::kAbsent && keys_.IsParent(id);
+    }
+    std::size_t size() const { return keys_.ParentCount(); }
+    bool empty() const { return size() == 0; }
+    // The keys in the order they first came.
+    std::vector<std::string_view> Keys() const;
+
+private:
+    const LookupKeys& keys_;
+};
+
+// One ancestor found by a walk up the parent chain: the record with that serial, or, for
+// `keyOnly`, the parent key of that record, which is the child of no record. The texts are
+// taken from the records only for the levels they stand on.
 struct PathEntry {
-    std::string_view Key;
-    std::string_view Description;
-    std::string_view Marker;
+    std::int32_t serial = 0;
+    bool keyOnly = false;
 };
 
 // Everything one conversion run keeps between reading the source and writing the last row:
@@ -63,6 +85,9 @@ struct RunState {
     bool bTwoPartKey = false;
     bool bDescription = false;
     bool bContext = false;
+    // Some context holds a carriage return and a line feed: the balancing then looks every
+    // ancestor up by its lookup key under the walking record's context (see ParentLinks.h).
+    bool bContextWithLineBreak = false;
 
     // Field information: the type code of each key and context field as decimal text, and its
     // size (defined size for character types 200 and 129, else 0). Fields the modes do not
@@ -80,10 +105,15 @@ struct RunState {
     std::int16_t iContextSize = 0;
 
     // The hierarchy: the records in source order under their child lookup keys (letter case
-    // ignored), the same records by exact child lookup key, and every parent lookup key.
+    // ignored), and every lookup key once (exact), which serves as the child map from a
+    // record's lookup key to the record and as the set of every parent lookup key. The
+    // collection is declared first: the keys view texts that its records hold.
     ChildParents colChildParents;
-    ChildIndex dictChildren;
-    ParentSet dictParents;
+    LookupKeys keys;
+    ChildIndex dictChildren{keys, colChildParents};
+    ParentSet dictParents{keys};
+    // Each record's parent and whether it is inner, by serial.
+    ParentLinks links;
 
     // Three cells per level n: 3n-2 key, 3n-1 description, 3n marker (" " or "?"). Cell 0 is
     // never written. Rewritten for every balanced record, read right after by the insertion.
@@ -97,9 +127,19 @@ struct RunState {
     std::string lookupKey;
 };
 
+// Makes the parent links of `state` (ParentLinks::Link) unless they are up to date: each
+// record's parent, whether it is inner, and, where they can be kept, its topmost ancestors.
+void LinkParents(RunState& state);
+
 // The lookup key of a key: the key itself, or with a context the context, a carriage return,
 // a line feed and the key. With a context the key is built in `buffer`, whose room is reused.
 std::string_view LookupKey(bool bContext, std::string_view context, std::string_view key,
                            std::string& buffer);
+
+// With two-part keys the first part is the text before the first comma; a single-part key is
+// all first part. A key whose first part is empty names no parent.
+inline bool NamesNoParent(bool bTwoPartKey, std::string_view key) {
+    return key.empty() || (bTwoPartKey && key.front() == ',');
+}
 
 }  // namespace levelizer

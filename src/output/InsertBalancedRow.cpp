@@ -73,9 +73,9 @@ void AssignParent(database::Parameters& p, std::size_t position, std::string_vie
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, const std::string& sChildKey,
-                       const std::string& sParentKey, const std::string& sDescription,
-                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer, InsertPlan& plan) {
     try {
         if (plan.command != &cmdInsert)
@@ -131,9 +131,9 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, const std::string& sChildKey,
-                       const std::string& sParentKey, const std::string& sDescription,
-                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer) {
     InsertPlan plan;
     return InsertBalancedRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext,

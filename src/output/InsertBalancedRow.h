@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/Command.h"
@@ -24,17 +25,17 @@ namespace levelizer {
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, const std::string& sChildKey,
-                       const std::string& sParentKey, const std::string& sDescription,
-                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer, InsertPlan& plan);
 
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, const std::string& sChildKey,
-                       const std::string& sParentKey, const std::string& sDescription,
-                       const std::string& sContext, bool bTwoPartKey, int16_t iFillLength,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer);
 
 }  // namespace levelizer

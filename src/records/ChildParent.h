@@ -1,33 +1,65 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace levelizer {
 
+class ChildParents;
+
 // One edge of the source hierarchy as a run keeps it in memory: the child node's key, its
 // parent's key, the child's description and the row's context. Values are stored exactly as
-// given; the record checks nothing. Getters hand out the stored text by reference because a
-// run reads each record many times while balancing and must not copy it each time.
+// given; the record checks nothing.
+//
+// A record that a ChildParents collection makes keeps its four texts one after the other in the
+// collection's text arena, so a million records cost no heap block each. Getters hand out views
+// of the stored text, because a run reads each record many times and must not copy it each
+// time; a view stays valid until that text of the record is set again. A setter gives the
+// record a block of its own for its texts; the arena's copy stays where it was.
 class ChildParent {
 public:
-    const std::string& Context() const { return context_; }
-    void SetContext(std::string_view vData) { context_.assign(vData); }
+    ChildParent() = default;
+    ChildParent(const ChildParent& other);
+    ChildParent& operator=(const ChildParent& other);
+    ~ChildParent() = default;
 
-    const std::string& Description() const { return description_; }
-    void SetDescription(std::string_view vData) { description_.assign(vData); }
+    std::string_view Context() const { return Text(kContext); }
+    void SetContext(std::string_view vData) { SetText(kContext, vData); }
 
-    const std::string& Parent() const { return parent_; }
-    void SetParent(std::string_view vData) { parent_.assign(vData); }
+    std::string_view Description() const { return Text(kDescription); }
+    void SetDescription(std::string_view vData) { SetText(kDescription, vData); }
 
-    const std::string& Child() const { return child_; }
-    void SetChild(std::string_view vData) { child_.assign(vData); }
+    std::string_view Parent() const { return Text(kParent); }
+    void SetParent(std::string_view vData) { SetText(kParent, vData); }
+
+    std::string_view Child() const { return Text(kChild); }
+    void SetChild(std::string_view vData) { SetText(kChild, vData); }
 
 private:
-    std::string child_;
-    std::string parent_;
-    std::string description_;
-    std::string context_;
+    friend class ChildParents;
+
+    // The order of the texts in their block.
+    enum Field : int { kChild, kParent, kDescription, kContext, kFieldCount };
+
+    std::string_view Text(Field field) const {
+        std::size_t offset = 0;
+        for (int f = 0; f < field; ++f) offset += sizes_[f];
+        return {texts_ + offset, sizes_[field]};
+    }
+    void SetText(Field field, std::string_view text);
+    // Gives the record its own block with the four texts, `replaced` standing for `field`.
+    void TakeOwnTexts(Field field, std::string_view replaced);
+
+    const char* texts_ = nullptr;  // the four texts, in Field order
+    std::uint32_t sizes_[kFieldCount] = {};
+    // The record's number in the collection that made it (see ChildParents::SerialOf); -1 for
+    // a record made on its own.
+    std::int32_t serial_ = -1;
+    std::unique_ptr<char[]> own_;  // the texts once a setter has replaced one
 };
+
+// The length of a record text as a record keeps it; Error 6 when it is 4 GiB or longer.
+std::uint32_t RecordTextSize(std::string_view text);
 
 }  // namespace levelizer

@@ -1,6 +1,8 @@
 #include "records/ChildParents.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "platform/Error.h"
 #include "records/KeyFolding.h"
@@ -15,51 +17,90 @@ std::string Quoted(std::string_view key) {
 
 }  // namespace
 
+ChildParents::ChildParents() : store_(std::make_shared<Store>()) {}
+
+std::string_view ChildParents::Folded(std::string_view key) const {
+    if (IsFoldedAscii(key)) return key;
+    FoldKeyInto(key, foldScratch_);
+    return foldScratch_;
+}
+
 std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
                                                std::string_view Description,
                                                std::string_view Context, std::string_view sKey) {
-    auto record = std::make_shared<ChildParent>();
-    record->SetChild(Child);
-    record->SetParent(Parent);
-    record->SetDescription(Description);
-    record->SetContext(Context);
-
-    // Make room first, so that once the key is in the index nothing below can fail and leave
-    // the index and the entries out of step.
-    if (records_.size() == records_.capacity()) {
-        const std::size_t room = std::max<std::size_t>(16, records_.capacity() * 2);
-        records_.reserve(room);
-        keys_.reserve(room);
+    const std::string_view texts[] = {Child, Parent, Description, Context};
+    std::uint32_t sizes[ChildParent::kFieldCount];
+    std::size_t total = 0;
+    for (int f = 0; f < ChildParent::kFieldCount; ++f) {
+        sizes[f] = RecordTextSize(texts[f]);
+        total += sizes[f];
     }
+    if (serials_ == std::numeric_limits<std::int32_t>::max())
+        throw Error(Error::kOverflow, "the collection cannot hold more than " +
+                                          std::to_string(serials_) + " records");
 
-    const std::string* storedKey = nullptr;
+    std::string_view folded;
+    std::uint32_t hash = 0;
     if (!sKey.empty()) {
-        std::string folded;
-        FoldKeyInto(sKey, folded);
-        auto [where, inserted] = byKey_.try_emplace(std::move(folded), records_.size());
-        if (!inserted)
+        folded = Folded(sKey);
+        hash = HashText(folded);
+        const auto same = [&](std::uint32_t serial) { return keys_[serial] == folded; };
+        if (byKey_.Find(hash, same) != HashIndex::kAbsent)
             throw Error(Error::kDuplicateKey,
                         "the key " + Quoted(sKey) + " is already in the collection");
-        storedKey = &where->first;
     }
-    records_.push_back(record);
+
+    // Everything that can fail comes first, so that a failure leaves no trace of the entry.
+    const auto serial = static_cast<std::uint32_t>(serials_);
+    if ((serial & kBlockMask) == 0 && (serial >> kBlockShift) == store_->blocks.size()) {
+        store_->blocks.reserve(store_->blocks.size() + 1);
+        store_->blocks.push_back(std::make_unique<ChildParent[]>(std::size_t{1} << kBlockShift));
+    }
+    if (order_.size() == order_.capacity())
+        order_.reserve(std::max<std::size_t>(16, 2 * order_.size()));
+    if (keys_.size() == keys_.capacity())
+        keys_.reserve(std::max<std::size_t>(16, 2 * keys_.size()));
+    char* block = store_->texts.Allocate(total);
+    const std::string_view storedKey = store_->texts.Store(folded);
+    if (!sKey.empty()) byKey_.Add(hash, serial);
+
+    ChildParent& record = Slot(static_cast<std::int32_t>(serial));
+    char* at = block;
+    for (int f = 0; f < ChildParent::kFieldCount; ++f) {
+        if (sizes[f] != 0) std::memcpy(at, texts[f].data(), sizes[f]);
+        at += sizes[f];
+        record.sizes_[f] = sizes[f];
+    }
+    record.texts_ = block;
+    record.serial_ = static_cast<std::int32_t>(serial);
+    order_.push_back(serial);
     keys_.push_back(storedKey);
-    return record;
+    ++serials_;
+    return SharedRecord(serial);
 }
 
-std::size_t ChildParents::IndexOfKey(std::string_view key) const {
-    KeyIndex::const_iterator where;
-    if (IsFoldedAscii(key)) {
-        where = byKey_.find(key);
-    } else {
-        FoldKeyInto(key, foldScratch_);
-        where = byKey_.find(std::string_view(foldScratch_));
-    }
+void ChildParents::PrefetchKey(std::string_view key) const {
+    if (!key.empty()) byKey_.Prefetch(HashText(Folded(key)));
+}
+
+std::int32_t ChildParents::SerialOf(const ChildParent& record) const {
+    const std::int32_t serial = record.serial_;
+    if (serial < 0 || serial >= serials_ || &Slot(serial) != &record)
+        throw Error(Error::kInvalidArgument, "the record is not one of this collection");
+    return serial;
+}
+
+std::uint32_t ChildParents::SerialOfKey(std::string_view key) const {
     // The empty key is never stored: entries added without a key cannot be found by key.
-    if (where == byKey_.end())
+    std::uint32_t serial = HashIndex::kAbsent;
+    if (!key.empty()) {
+        const std::string_view folded = Folded(key);
+        serial = byKey_.Find(HashText(folded), [&](std::uint32_t s) { return keys_[s] == folded; });
+    }
+    if (serial == HashIndex::kAbsent)
         throw Error(Error::kInvalidArgument,
                     "the key " + Quoted(key) + " is not in the collection");
-    return where->second;
+    return serial;
 }
 
 std::size_t ChildParents::IndexOfPosition(std::int32_t position) const {
@@ -71,11 +112,11 @@ std::size_t ChildParents::IndexOfPosition(std::int32_t position) const {
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::int32_t position) const {
-    return records_[IndexOfPosition(position)];
+    return SharedRecord(order_[IndexOfPosition(position)]);
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::string_view key) const {
-    return records_[IndexOfKey(key)];
+    return SharedRecord(SerialOfKey(key));
 }
 
 void ChildParents::Remove(std::int32_t position) {
@@ -83,16 +124,19 @@ void ChildParents::Remove(std::int32_t position) {
 }
 
 void ChildParents::Remove(std::string_view key) {
-    RemoveAt(IndexOfKey(key));
+    const std::uint32_t serial = SerialOfKey(key);
+    RemoveAt(
+        static_cast<std::size_t>(std::find(order_.begin(), order_.end(), serial) - order_.begin()));
 }
 
 void ChildParents::RemoveAt(std::size_t index) {
-    // Every later keyed entry moves up by one position; its index entry follows it.
-    for (std::size_t later = index + 1; later < keys_.size(); ++later)
-        if (keys_[later] != nullptr) --byKey_.find(*keys_[later])->second;
-    if (keys_[index] != nullptr) byKey_.erase(byKey_.find(*keys_[index]));
-    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
-    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
+    const std::uint32_t serial = order_[index];
+    if (!keys_[serial].empty()) {
+        byKey_.Remove(HashText(keys_[serial]), serial);
+        keys_[serial] = {};
+    }
+    // Every later entry moves up by one position; the record itself stays where it is.
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 }  // namespace levelizer

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "records/ChildParent.h"
+#include "records/HashIndex.h"
+#include "records/TextArena.h"
 
 namespace levelizer {
 
@@ -16,17 +19,50 @@ namespace levelizer {
 // KeyFolding.h for what is folded). Records are shared, not copied: Add, Item and the
 // enumeration all hand out the stored record itself.
 //
-// A run holds a million records, so finding a key is a hash look-up of its folded form.
-// Removing is linear in the number of entries behind the removed one; a run never removes.
+// A run holds a million records, so they are kept lean: the records lie side by side in large
+// blocks (they never move), their texts and folded keys in one text arena, and finding a key
+// is a search of an open-addressing index by the folded key's hash. The blocks and the arena
+// are shared by every handle to a record, so a record handed out lives as long as any holder
+// keeps it, also after it was removed or the collection is gone; removed records give their
+// room back only with the collection. Removing is linear in the number of entries; a run never
+// removes.
 //
 // Every failing operation throws Error and leaves the collection as it was:
 // 457 for a key already present, 5 for a key that is not present, 9 for a position outside
 // 1..Count.
 class ChildParents {
 public:
-    using const_iterator = std::vector<std::shared_ptr<ChildParent>>::const_iterator;
+    // Yields the records in position order, each as a shared handle.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::shared_ptr<ChildParent>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = value_type;
 
-    ChildParents() = default;
+        const_iterator() = default;
+        value_type operator*() const { return owner_->SharedRecord(*at_); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        friend class ChildParents;
+        const_iterator(const ChildParents* owner, std::vector<std::uint32_t>::const_iterator at)
+            : owner_(owner), at_(at) {}
+        const ChildParents* owner_ = nullptr;
+        std::vector<std::uint32_t>::const_iterator at_;
+    };
+
+    ChildParents();
     ChildParents(const ChildParents&) = delete;
     ChildParents& operator=(const ChildParents&) = delete;
 
@@ -40,36 +76,63 @@ public:
     // A literal key must not be taken for a position.
     std::shared_ptr<ChildParent> Item(const char* key) const { return Item(std::string_view(key)); }
 
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(records_.size()); }
+    // A hint that Add or Item with this key comes soon: starts fetching the part of the index
+    // that it will search, so that a caller with keys in hand can overlap those fetches.
+    void PrefetchKey(std::string_view key) const;
+
+    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(order_.size()); }
 
     void Remove(std::int32_t position);
     void Remove(std::string_view key);
     void Remove(const char* key) { Remove(std::string_view(key)); }
 
     // The records in position order.
-    const_iterator begin() const noexcept { return records_.begin(); }
-    const_iterator end() const noexcept { return records_.end(); }
+    const_iterator begin() const noexcept { return {this, order_.begin()}; }
+    const_iterator end() const noexcept { return {this, order_.end()}; }
+
+    // Serials: every record that Add makes gets the next number from 0 up, which it keeps for
+    // the collection's life whatever is removed. A caller that keeps facts of its own about
+    // records keeps them by serial, in arrays, instead of in maps keyed by record.
+    std::int32_t Serials() const noexcept { return serials_; }
+    // The serial of a record of this collection; Error 5 for any other record.
+    std::int32_t SerialOf(const ChildParent& record) const;
+    // The record with the serial, also after its removal; the serial must be below Serials().
+    const ChildParent& BySerial(std::int32_t serial) const { return Slot(serial); }
+    std::shared_ptr<ChildParent> ItemBySerial(std::int32_t serial) const {
+        return SharedRecord(static_cast<std::uint32_t>(serial));
+    }
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-    using KeyIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    // Records are made in blocks of this many.
+    static constexpr int kBlockShift = 12;
+    static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
 
-    // The index (0-based) of a key's entry; Error 5 when the key is not present.
-    std::size_t IndexOfKey(std::string_view key) const;
+    // What every handle to a record shares.
+    struct Store {
+        TextArena texts;
+        std::vector<std::unique_ptr<ChildParent[]>> blocks;
+    };
+
+    ChildParent& Slot(std::int32_t serial) const {
+        const auto s = static_cast<std::uint32_t>(serial);
+        return store_->blocks[s >> kBlockShift][s & kBlockMask];
+    }
+    std::shared_ptr<ChildParent> SharedRecord(std::uint32_t serial) const {
+        return {store_, &Slot(static_cast<std::int32_t>(serial))};
+    }
+    // The folded form of a key: the key itself or foldScratch_.
+    std::string_view Folded(std::string_view key) const;
+    // The serial under a key; Error 5 when the key is not present.
+    std::uint32_t SerialOfKey(std::string_view key) const;
     std::size_t IndexOfPosition(std::int32_t position) const;
     void RemoveAt(std::size_t index);
 
-    // records_[i] and keys_[i] describe entry i; keys_[i] points at the folded key held by
-    // byKey_ (nodes of an unordered_map never move), or is null for an entry without a key.
-    std::vector<std::shared_ptr<ChildParent>> records_;
-    std::vector<const std::string*> keys_;
-    KeyIndex byKey_;  // folded key -> index of its entry
-    // Room to fold a key that is looked up; kept so that look-ups do not allocate each time.
+    std::shared_ptr<Store> store_;
+    std::int32_t serials_ = 0;
+    std::vector<std::uint32_t> order_;    // the serials in position order
+    std::vector<std::string_view> keys_;  // by serial: the folded key, empty for none
+    HashIndex byKey_;                     // folded key -> serial
+    // Room to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
 };
 

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "conversion/RunState.h"
 #include "platform/Error.h"
 
 namespace levelizer {
 namespace {
+
+// The parent set's keys, for comparing with the keys expected.
+std::set<std::string> ParentKeys(const RunState& state) {
+    std::set<std::string> keys;
+    for (const std::string_view key : state.dictParents.Keys()) keys.emplace(key);
+    EXPECT_EQ(keys.size(), state.dictParents.size());
+    return keys;
+}
 
 template <typename Call>
 std::string ErrorText(int number, Call call) {
@@ -39,7 +49,7 @@ TEST(AddSourceRow, EveryParentKeyCountsAlsoWithoutRecord) {
     AddSourceRow(state, "C", "A", "", "");  // A again: held once
     EXPECT_EQ(state.colChildParents.Count(), 3);
     EXPECT_FALSE(state.dictChildren.contains("S"));
-    EXPECT_EQ(state.dictParents, (ParentSet{"", "S", "A"}));
+    EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"", "S", "A"}));
 }
 
 TEST(AddSourceRow, ContextsMakeDifferentNodes) {
@@ -51,7 +61,7 @@ TEST(AddSourceRow, ContextsMakeDifferentNodes) {
     EXPECT_EQ(state.colChildParents.Count(), 2);
     EXPECT_TRUE(state.dictChildren.contains("K1\r\nA"));
     EXPECT_TRUE(state.dictChildren.contains("K2\r\nA"));
-    EXPECT_EQ(state.dictParents, (ParentSet{"K1\r\nP", "K2\r\nP", "K3\r\n"}));
+    EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"K1\r\nP", "K2\r\nP", "K3\r\n"}));
     // Under a context an empty child key is an ordinary key.
     AddSourceRow(state, "", "P", "", "K1");
     EXPECT_TRUE(state.dictChildren.contains("K1\r\n"));

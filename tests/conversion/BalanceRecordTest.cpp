@@ -205,6 +205,28 @@ TEST(BalanceRecord, ContextParentOnlyElsewhereHasEmptyDescription) {
     EXPECT_EQ(Descriptions(*state), "|child C|child C");
 }
 
+TEST(BalanceRecord, AContextWithALineBreakLooksAncestorsUpUnderTheWalkersContext) {
+    // W's parent key "b\r\nc" under W's context "a" is R's lookup key, though R's context is
+    // "a\r\nb"; W then looks R's parent Q up under "a" and finds the top S, while R itself
+    // finds no record for Q under its own context.
+    const std::vector<Row> rows = {
+        {"Q", "", "top S", "a"},
+        {"c", "Q", "dR", "a\r\nb"},
+        {"W", "b\r\nc", "dW", "a"},
+    };
+    auto state = Hierarchy(4, true, rows, {.description = true, .context = true});
+    ASSERT_TRUE(state->bContextWithLineBreak);
+    ExpectBalanced(*state, {
+                               {"Q", "Q[ ] Q[ ] Q[?] Q[?]", true},
+                               {"c", "Q[ ] c[ ] c[ ] c[?]", true},
+                               {"W", "Q[ ] c[ ] W[ ] W[?]", true},
+                           });
+    BalanceRecord(*state, *state->colChildParents.Item(3));
+    EXPECT_EQ(Descriptions(*state), "top S|dR|dW|dW");
+    BalanceRecord(*state, *state->colChildParents.Item(2));
+    EXPECT_EQ(Descriptions(*state), "|dR|dR|dR");
+}
+
 TEST(BalanceRecord, TwoPartKeys) {
     const std::vector<Row> rows = {
         {"A,1", ",Q"},   // empty first part: a top record whatever the second part holds

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
@@ -12,6 +14,14 @@
 
 namespace levelizer {
 namespace {
+
+// The parent set's keys, for comparing with the keys expected.
+std::set<std::string> ParentKeys(const RunState& state) {
+    std::set<std::string> keys;
+    for (const std::string_view key : state.dictParents.Keys()) keys.emplace(key);
+    EXPECT_EQ(keys.size(), state.dictParents.size());
+    return keys;
+}
 
 using testing::TempSqliteDb;
 
@@ -33,8 +43,13 @@ SourceOutcome Read(const TempSqliteDb& db, RunState& state, const Settings& sett
 std::vector<std::string> Records(const RunState& state) {
     std::vector<std::string> records;
     for (const auto& r : state.colChildParents)
-        records.push_back(r->Child() + "|" + r->Parent() + "|" + r->Description() + "|" +
-                          r->Context());
+        records.push_back(std::string(r->Child())
+                              .append("|")
+                              .append(r->Parent())
+                              .append("|")
+                              .append(r->Description())
+                              .append("|")
+                              .append(r->Context()));
     return records;
 }
 
@@ -135,7 +150,7 @@ TEST(ReadSource, RecordsInSourceOrderWithTrimmedKeysAndUntrimmedDescriptions) {
     EXPECT_EQ(Records(state),
               (std::vector<std::string>{"C|B|see  |", "A||top|", "B|A||", "a,b|x,y|commas|"}));
     // The self row gives no record, but its parent and the empty parent count as parents.
-    EXPECT_EQ(state.dictParents, (ParentSet{"B", "", "S", "A", "x,y"}));
+    EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"B", "", "S", "A", "x,y"}));
     ASSERT_EQ(state.dictChildren.size(), 4u);
     for (const auto& record : state.colChildParents)
         EXPECT_EQ(state.dictChildren.at(record->Child()), record);
@@ -182,7 +197,7 @@ TEST(ReadSource, TwoPartKeys) {
     ASSERT_EQ(Read(db, state, {"Src", "Code,Sub", "PCode,PSub"}), SourceOutcome::RowsRead);
     EXPECT_EQ(Records(state),
               (std::vector<std::string>{"A,1|,Q||", "B,|A,1||", "C,3|,||", ",4|B,||"}));
-    EXPECT_EQ(state.dictParents, (ParentSet{",Q", "A,1", ",", "B,", "A,2"}));
+    EXPECT_EQ(ParentKeys(state), (std::set<std::string>{",Q", "A,1", ",", "B,", "A,2"}));
 }
 
 TEST(ReadSource, ContextsSeparateNodes) {
@@ -197,7 +212,7 @@ TEST(ReadSource, ContextsSeparateNodes) {
     EXPECT_EQ(Records(state), (std::vector<std::string>{"A|||K1", "A|||K2", "B|A||K1", "|A||K2"}));
     EXPECT_TRUE(state.dictChildren.contains("K1\r\nA"));
     EXPECT_TRUE(state.dictChildren.contains("K2\r\n"));
-    EXPECT_EQ(state.dictParents, (ParentSet{"K1\r\n", "K2\r\n", "K1\r\nA", "K2\r\nA"}));
+    EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"K1\r\n", "K2\r\n", "K1\r\nA", "K2\r\nA"}));
 }
 
 TEST(ReadSource, EmptySourceReadsNothing) {
@@ -257,6 +272,26 @@ TEST(ReadSource, ErrorsThatEndTheRun) {
          {},
          Error::kInvalidUseOfNull,
          {"Child1", "'Code'", "'Src'"}},
+        // Rows are entered a few rows behind the reading; the first failure in row order still
+        // ends the run, whether it comes from entering a row or from reading one.
+        {"duplicate child key right before a null child",
+         {"'A', NULL, NULL, NULL, '', ''", "'a', NULL, NULL, NULL, '', ''",
+          "NULL, NULL, 'A', NULL, '', ''"},
+         {},
+         Error::kDuplicateKey,
+         {"'a'"}},
+        {"null child right before a duplicate child key",
+         {"'A', NULL, NULL, NULL, '', ''", "NULL, NULL, 'A', NULL, '', ''",
+          "'a', NULL, NULL, NULL, '', ''"},
+         {},
+         Error::kInvalidUseOfNull,
+         {"Child1"}},
+        {"empty child key right before a null child",
+         {"'A', NULL, NULL, NULL, '', ''", "'', NULL, 'Papa', NULL, '', ''",
+          "NULL, NULL, 'A', NULL, '', ''"},
+         {},
+         Error::kInvalidArgument,
+         {"'Papa'"}},
         {"null description",
          {"'A', NULL, NULL, NULL, NULL, ''"},
          {.description = "Name"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 std::vector<std::string> Children(const ChildParents& records) {
     std::vector<std::string> children;
-    for (const auto& record : records) children.push_back(record->Child());
+    for (const auto& record : records) children.emplace_back(record->Child());
     return children;
 }
 
@@ -37,6 +38,61 @@ TEST(ChildParent, StartsEmptyAndStoresExactly) {
     EXPECT_EQ(record.Context(), "");
     record.SetDescription("  Desc with blanks  ");
     EXPECT_EQ(record.Description(), "  Desc with blanks  ");
+}
+
+TEST(ChildParent, SettersReplaceOneTextAndKeepTheOthers) {
+    ChildParents records;
+    auto record = records.Add("Child", "Parent", "Description", "Context", "key");
+    record->SetChild(record->Parent());  // a view of the record's own text
+    record->SetDescription("");
+    record->SetContext(std::string(3000, 'c'));
+    EXPECT_EQ(record->Child(), "Parent");
+    EXPECT_EQ(record->Parent(), "Parent");
+    EXPECT_EQ(record->Description(), "");
+    EXPECT_EQ(record->Context(), std::string(3000, 'c'));
+    // The key stays what it was when the record was added.
+    EXPECT_EQ(records.Item("KEY"), record);
+    EXPECT_EQ(records.SerialOf(*record), 0);
+
+    ChildParent copy = *record;
+    copy.SetParent("changed");
+    EXPECT_EQ(record->Parent(), "Parent");
+    EXPECT_EQ(copy.Child(), "Parent");
+    EXPECT_EQ(copy.Parent(), "changed");
+    copy = ChildParent();
+    EXPECT_EQ(copy.Child(), "");
+    EXPECT_EQ(copy.Context(), "");
+}
+
+TEST(ChildParents, RecordsOutliveTheCollectionWhileHeld) {
+    std::shared_ptr<ChildParent> held;
+    {
+        ChildParents records;
+        for (int i = 0; i < 10000; ++i)
+            records.Add("C" + std::to_string(i), "P", "D", "", "k" + std::to_string(i));
+        held = records.Item("K4321");
+    }
+    EXPECT_EQ(held->Child(), "C4321");
+    EXPECT_EQ(held->Parent(), "P");
+}
+
+TEST(ChildParents, SerialsNumberTheRecordsInTheOrderTheyWereAdded) {
+    ChildParents records;
+    records.Add("A", "", "", "", "a");
+    auto b = records.Add("B", "", "", "");
+    records.Add("C", "", "", "", "c");
+    records.Remove(1);
+    EXPECT_EQ(records.Serials(), 3);
+    EXPECT_EQ(records.SerialOf(*b), 1);
+    EXPECT_EQ(records.SerialOf(*records.Item("c")), 2);
+    EXPECT_EQ(records.BySerial(0).Child(), "A");  // removed, but still there for its holders
+    EXPECT_EQ(records.ItemBySerial(1), b);
+
+    ChildParents other;
+    auto foreign = other.Add("B", "", "", "");
+    ErrorText(Error::kInvalidArgument, [&] { records.SerialOf(*foreign); });
+    ChildParent alone;
+    ErrorText(Error::kInvalidArgument, [&] { records.SerialOf(alone); });
 }
 
 TEST(ChildParents, AddStoresFieldsInOrderAndSharesTheRecord) {

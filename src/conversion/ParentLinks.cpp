@@ -1,0 +1,92 @@
+#include "conversion/ParentLinks.h"
+
+#include <algorithm>
+
+namespace levelizer {
+
+void ParentLinks::Link(const LookupKeys& keys, int levels, bool keepAncestors, int stepLimit) {
+    const std::size_t records = childKey.size();
+    parent.assign(records, kTop);
+    inner.assign(records, 0);
+    std::vector<std::uint8_t> counted(keys.Size(), 0);
+    orphanParents = 0;
+    for (std::size_t serial = 0; serial < records; ++serial) {
+        if (childKey[serial] != kNoKey) inner[serial] = keys.IsParent(childKey[serial]) ? 1 : 0;
+        const std::uint32_t key = parentKey[serial];
+        if (key == kNoKey) continue;
+        const std::int32_t found = keys.Record(key);
+        parent[serial] = found;
+        if (found == kNoRecord && counted[key] == 0) {
+            counted[key] = 1;
+            ++orphanParents;
+        }
+    }
+
+    keptLevels = keepAncestors && levels >= 1 && levels <= kMaxKeptLevels ? levels : 0;
+    ancestors.clear();
+    if (keptLevels > 0) KeepAncestors(stepLimit);
+    linked = true;
+}
+
+void ParentLinks::KeepAncestors(int stepLimit) {
+    const std::size_t records = parent.size();
+    const auto width = static_cast<std::size_t>(keptLevels) + 1;
+    const auto kept = static_cast<std::uint32_t>(keptLevels);
+    ancestors.assign(records * width, 0);
+    auto row = [&](std::int32_t serial) {
+        return ancestors.data() + static_cast<std::size_t>(serial) * width;
+    };
+
+    enum : std::uint8_t { kUnknown, kOnChain, kKnown };
+    std::vector<std::uint8_t> known(records, kUnknown);
+    std::vector<std::int32_t> chain;
+    for (std::size_t start = 0; start < records; ++start) {
+        // Climb to the first record whose ancestors are known or need no parent's.
+        chain.clear();
+        auto current = static_cast<std::int32_t>(start);
+        bool loop = false;
+        while (known[static_cast<std::size_t>(current)] != kKnown) {
+            std::uint32_t* own = row(current);
+            const std::int32_t up = parent[static_cast<std::size_t>(current)];
+            if (up == kTop) {
+                own[0] = 0;
+                known[static_cast<std::size_t>(current)] = kKnown;
+                break;
+            }
+            if (up == kNoRecord) {
+                own[0] = 1;
+                own[1] = AncestorCode(current, true);
+                known[static_cast<std::size_t>(current)] = kKnown;
+                break;
+            }
+            if (known[static_cast<std::size_t>(current)] == kOnChain) {
+                loop = true;
+                break;
+            }
+            known[static_cast<std::size_t>(current)] = kOnChain;
+            chain.push_back(current);
+            current = up;
+        }
+        // Down again: each record has its parent's ancestors and the parent.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            std::uint32_t* own = row(*it);
+            known[static_cast<std::size_t>(*it)] = kKnown;
+            if (loop) {
+                own[0] = kCutWalk;
+                continue;
+            }
+            const std::int32_t up = parent[static_cast<std::size_t>(*it)];
+            const std::uint32_t* above = row(up);
+            const std::uint32_t count = above[0];
+            if (count == kCutWalk || count + 1 > static_cast<std::uint32_t>(stepLimit)) {
+                own[0] = kCutWalk;
+                continue;
+            }
+            own[0] = count + 1;
+            std::copy(above + 1, above + 1 + std::min(count, kept), own + 1);
+            if (count < kept) own[1 + count] = AncestorCode(up, false);
+        }
+    }
+}
+
+}  // namespace levelizer

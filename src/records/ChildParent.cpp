@@ -1,0 +1,60 @@
+#include "records/ChildParent.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/Error.h"
+
+namespace levelizer {
+
+std::uint32_t RecordTextSize(std::string_view text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw Error(Error::kOverflow, "a text of " + std::to_string(text.size()) +
+                                          " bytes is longer than a record can hold");
+    return static_cast<std::uint32_t>(text.size());
+}
+
+ChildParent::ChildParent(const ChildParent& other) {
+    // A copy belongs to no collection and keeps its texts itself.
+    texts_ = other.texts_;
+    for (int f = 0; f < kFieldCount; ++f) sizes_[f] = other.sizes_[f];
+    TakeOwnTexts(kChild, other.Child());
+}
+
+ChildParent& ChildParent::operator=(const ChildParent& other) {
+    if (this != &other) {
+        ChildParent copy(other);
+        texts_ = copy.texts_;
+        for (int f = 0; f < kFieldCount; ++f) sizes_[f] = copy.sizes_[f];
+        own_ = std::move(copy.own_);
+    }
+    return *this;
+}
+
+void ChildParent::SetText(Field field, std::string_view text) {
+    TakeOwnTexts(field, text);
+}
+
+void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
+    std::uint32_t sizes[kFieldCount];
+    std::string_view texts[kFieldCount];
+    std::size_t total = 0;
+    for (int f = 0; f < kFieldCount; ++f) {
+        texts[f] = f == field ? replaced : Text(static_cast<Field>(f));
+        sizes[f] = RecordTextSize(texts[f]);
+        total += sizes[f];
+    }
+    // The new block is filled before the old one goes: `replaced` may be a view of it.
+    auto block = total == 0 ? nullptr : std::make_unique_for_overwrite<char[]>(total);
+    char* at = block.get();
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (sizes[f] != 0) std::memcpy(at, texts[f].data(), sizes[f]);
+        at += sizes[f];
+    }
+    own_ = std::move(block);
+    texts_ = own_.get();
+    for (int f = 0; f < kFieldCount; ++f) sizes_[f] = sizes[f];
+}
+
+}  // namespace levelizer

@@ -1,0 +1,93 @@
+#include "records/HashIndex.h"
+
+#include <cstring>
+
+namespace levelizer {
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+// The finaliser of MurmurHash3: every input bit reaches every output bit, so the low bits that
+// choose a slot are as good as the high ones.
+std::uint64_t Finish(std::uint64_t h) noexcept {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// At most this share of the slots is used: linear probing stays short up to about 0.7.
+constexpr std::size_t kLoadNumerator = 7;
+constexpr std::size_t kLoadDenominator = 10;
+constexpr std::size_t kFirstSlotCount = 16;
+
+}  // namespace
+
+std::uint32_t HashText(std::string_view text) noexcept {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    std::uint64_t h = kMultiplier ^ left;
+    while (left >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+        p += 8;
+        left -= 8;
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < left; ++i)
+        tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = Finish(h ^ tail);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+void HashIndex::Add(std::uint32_t hash, std::uint32_t id) {
+    if ((size_ + 1) * kLoadDenominator > slots_.size() * kLoadNumerator)
+        Rebuild(slots_.empty() ? kFirstSlotCount : slots_.size() * 2);
+    std::size_t i = hash & mask_;
+    while (slots_[i].id != kAbsent) i = (i + 1) & mask_;
+    slots_[i] = {hash, id};
+    ++size_;
+}
+
+void HashIndex::Remove(std::uint32_t hash, std::uint32_t id) noexcept {
+    if (slots_.empty()) return;
+    std::size_t hole = hash & mask_;
+    while (slots_[hole].id != id) {
+        if (slots_[hole].id == kAbsent) return;
+        hole = (hole + 1) & mask_;
+    }
+    // Moves later entries of the probe run back into the hole, so that no search stops early at
+    // an empty slot in front of its entry.
+    for (std::size_t next = (hole + 1) & mask_; slots_[next].id != kAbsent;
+         next = (next + 1) & mask_) {
+        const std::size_t home = slots_[next].hash & mask_;
+        // The entry may move to the hole unless its home lies cyclically in (hole, next].
+        const bool homeAfterHole =
+            hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (homeAfterHole) continue;
+        slots_[hole] = slots_[next];
+        hole = next;
+    }
+    slots_[hole] = {0, kAbsent};
+    --size_;
+}
+
+void HashIndex::Rebuild(std::size_t slotCount) {
+    std::vector<Slot> slots(slotCount, Slot{0, kAbsent});
+    const std::size_t mask = slotCount - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.id == kAbsent) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].id != kAbsent) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    slots_.swap(slots);
+    mask_ = mask;
+}
+
+}  // namespace levelizer

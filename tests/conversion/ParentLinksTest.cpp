@@ -1,0 +1,134 @@
+// The parent links and kept ancestors against the walk that looks every ancestor up by its
+// key, and the lookup-key table under them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conversion/AddSourceRow.h"
+#include "conversion/BalanceRecord.h"
+#include "conversion/LookupKeys.h"
+#include "conversion/RunState.h"
+
+namespace levelizer {
+namespace {
+
+struct Row {
+    std::string child, parent, description, context;
+};
+
+// A ragged hierarchy with everything a walk meets: tops, parents that are no record, rows that
+// name themselves, rings, a chain deeper than the walk's limit, and, when asked, contexts.
+std::vector<Row> Hierarchy(std::uint32_t seed, bool contexts) {
+    std::mt19937 random(seed);
+    std::vector<Row> rows;
+    const int nodes = 1500;
+    auto context = [&] { return contexts ? "C" + std::to_string(random() % 3) : std::string(); };
+    for (int i = 0; i < nodes; ++i) {
+        Row row{"K" + std::to_string(i), "", "d" + std::to_string(i), context()};
+        const auto kind = random() % 20;
+        if (kind == 0) {
+            row.parent = "";  // a top
+        } else if (kind == 1) {
+            row.parent = "X" + std::to_string(random() % 20);  // no record has this key
+        } else if (kind == 2) {
+            row.parent = "K" + std::to_string(random() % nodes);  // later, earlier or itself
+        } else {
+            row.parent = i == 0 ? "" : "K" + std::to_string(random() % i);  // an earlier node
+        }
+        if (row.parent == row.child) row.parent = "";
+        rows.push_back(row);
+    }
+    // A ring of three, a record leading into it, and a row that names itself.
+    rows.push_back({"R1", "R2", "r1", context()});
+    rows.push_back({"R2", "R3", "r2", context()});
+    rows.push_back({"R3", "R1", "r3", context()});
+    rows.push_back({"R0", "R1", "r0", context()});
+    rows.push_back({"S", "S", "", context()});
+    // A chain of 320 below a top, so that the walks of its lowest records are cut.
+    const std::string chainContext = context();
+    rows.push_back({"T0", "", "t0", chainContext});
+    for (int i = 1; i <= 320; ++i)
+        rows.push_back({"T" + std::to_string(i), "T" + std::to_string(i - 1),
+                        "t" + std::to_string(i), chainContext});
+    std::shuffle(rows.begin(), rows.end(), random);
+    return rows;
+}
+
+std::string Balanced(RunState& state, const ChildParent& record) {
+    const bool written = BalanceRecord(state, record);
+    std::string text = written ? "written:" : "left out:";
+    for (int n = 1; n <= state.iLevelCount; ++n)
+        text += " " + state.LevelBuffer[3 * n - 2] + "|" + state.LevelBuffer[3 * n - 1] + "[" +
+                state.LevelBuffer[3 * n] + "]";
+    return text;
+}
+
+// The kept ancestors give every record the layout of the walk that looks each ancestor up
+// under the record's context, which is the walk that runs with line breaks in contexts.
+TEST(ParentLinks, KeptAncestorsLayOutRecordsAsTheWalkDoes) {
+    for (const bool contexts : {false, true}) {
+        const std::vector<Row> rows = Hierarchy(contexts ? 7 : 3, contexts);
+        for (const std::int16_t levels : {1, 2, 4, 7, 16}) {
+            for (const bool includeParents : {false, true}) {
+                SCOPED_TRACE(std::string(contexts ? "contexts, " : "") + std::to_string(levels) +
+                             " levels" + (includeParents ? ", with parents" : ""));
+                RunState kept(levels, includeParents);
+                RunState walked(levels, includeParents);
+                for (RunState* state : {&kept, &walked}) {
+                    state->bDescription = true;
+                    state->bContext = contexts;
+                    for (const Row& row : rows)
+                        AddSourceRow(*state, row.child, row.parent, row.description, row.context);
+                }
+                walked.bContextWithLineBreak = true;
+                LinkParents(kept);
+                ASSERT_EQ(kept.links.keptLevels, levels);
+                ASSERT_EQ(kept.colChildParents.Count(), walked.colChildParents.Count());
+                for (std::int32_t position = 1; position <= kept.colChildParents.Count();
+                     ++position) {
+                    const auto a = kept.colChildParents.Item(position);
+                    const auto b = walked.colChildParents.Item(position);
+                    ASSERT_EQ(Balanced(kept, *a), Balanced(walked, *b))
+                        << a->Child() << " under " << a->Context();
+                }
+            }
+        }
+    }
+}
+
+TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
+    RunState state(3, false);
+    AddSourceRow(state, "B", "A", "", "");
+    ASSERT_TRUE(BalanceRecord(state, *state.colChildParents.Item("B")));
+    EXPECT_EQ(state.LevelBuffer[1], "A");  // A is no record yet
+    AddSourceRow(state, "A", "R", "", "");
+    AddSourceRow(state, "C", "B", "", "");  // B becomes inner
+    EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item("B")));
+    EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "RAB");
+}
+
+TEST(LookupKeys, KeysThatShareALongBeginningStayApart) {
+    LookupKeys keys;
+    const std::string common(40, 'k');
+    std::vector<std::string> texts = {"", "k", common, common + "1", common + "2", "K"};
+    for (int i = 0; i < 3000; ++i) texts.push_back(common.substr(0, i % 41) + std::to_string(i));
+    std::set<std::string> distinct(texts.begin(), texts.end());
+    for (const std::string& text : texts) keys.Enter(text, false);
+    EXPECT_EQ(keys.Size(), distinct.size());
+    for (const std::string& text : distinct) {
+        const auto id = keys.Find(text);
+        ASSERT_NE(id, LookupKeys::kAbsent) << text;
+        EXPECT_EQ(keys.Text(id), text);
+        EXPECT_EQ(keys.Enter(text, false), id);
+    }
+    EXPECT_EQ(keys.Find(common + "3"), LookupKeys::kAbsent);
+    EXPECT_EQ(keys.Find(common.substr(0, 20)), LookupKeys::kAbsent);
+}
+
+}  // namespace
+}  // namespace levelizer
