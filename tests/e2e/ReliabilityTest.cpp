@@ -210,12 +210,10 @@ TEST_F(Reliability, OutputColumnsOfAnotherTypeTakeTheKeysAsTheirAffinityDoes) {
 }
 
 // An input table without a column that the settings name must fail the source query. SQLite
-// takes a double-quoted name that matches no column for a string literal (a compatibility rule
-// that the backend leaves on), so the missing column is read as its own name in every row: here
-// every record gets the parent "ParentCode", and the run reports success with rows that the
-// source never held. DISABLED until the SQLite backend turns that rule off
-// (SQLITE_DBCONFIG_DQS_DML and _DDL on its connection).
-TEST_F(Reliability, DISABLED_AnInputTableWithoutTheParentColumnFailsTheSourceQuery) {
+// can take a double-quoted name that matches no column for a string literal; were that rule on,
+// every record would get the parent "ParentCode" and the run would report success with rows
+// that the source never held.
+TEST_F(Reliability, AnInputTableWithoutTheParentColumnFailsTheSourceQuery) {
     Exec("CREATE TABLE Src (Code VARCHAR(30), Parent VARCHAR(30))");
     Exec("INSERT INTO Src VALUES ('A', NULL), ('B', 'A')");
     Exec(OutputTable(3));

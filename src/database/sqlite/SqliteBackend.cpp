@@ -90,6 +90,13 @@ std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties&
     if (rc != SQLITE_OK)
         sqlite::ThrowSqliteError(what, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
 
+    // Names reach SQLite double-quoted. By default SQLite reads a double-quoted name that
+    // matches no column as a string literal, so a column missing from the table would be read
+    // as its own name on every row and the run would succeed with values no table holds.
+    // Statements must fail instead. Only the statements this program sends are affected: the
+    // table definitions already in the file are read as before.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+
     // The busy timeout is the connection timeout (20 seconds as the program sets it), so a
     // concurrent reader or a short writer holding the file delays the run instead of failing
     // it; a connection without a timeout of its own waits 20 seconds as well.
