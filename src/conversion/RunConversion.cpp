@@ -120,24 +120,40 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     InsertPlan plan;
     std::int64_t recordsDone = 0;
     std::int64_t rowsWritten = 0;
-    for (const auto& record : s.colChildParents) {
-        if (BalanceRecord(*state, *record)) {
-            if (!InsertBalancedRow(*cmdInsert, ChildColumn, ParentColumn, s.bDescription,
-                                   s.bContext, DescColumn, ContextColumn, iLevelCount,
-                                   record->Child(), record->Parent(), record->Description(),
-                                   record->Context(), s.bTwoPartKey, s.iParent1Size, s.LevelBuffer,
-                                   plan)) {
-                const std::string message = LogRecordNotInserted(
-                    IsTopRecord(s.bTwoPartKey, record->Parent()), ChildColumn, ParentColumn);
-                log.Write(message);
-                log.Close();
-                progress.Finish(Failed(message));
-                return false;
+    // The command may keep rows and send them in batches, so a failure can belong to a record
+    // written earlier: the row's tag is the record's position, and the log names the record
+    // that failed.
+    std::int64_t failedRow = 0;
+    auto notInserted = [&] {
+        const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
+        const std::string message = LogRecordNotInserted(
+            IsTopRecord(s.bTwoPartKey, failed->Parent()), ChildColumn, ParentColumn);
+        log.Write(message);
+        log.Close();
+        progress.Finish(Failed(message));
+        return false;
+    };
+    try {
+        for (const auto& record : s.colChildParents) {
+            ++recordsDone;
+            if (BalanceRecord(*state, *record)) {
+                if (!InsertBalancedRow(*cmdInsert, ChildColumn, ParentColumn, s.bDescription,
+                                       s.bContext, DescColumn, ContextColumn, iLevelCount,
+                                       record->Child(), record->Parent(), record->Description(),
+                                       record->Context(), s.bTwoPartKey, s.iParent1Size,
+                                       s.LevelBuffer, plan, recordsDone, failedRow))
+                    return notInserted();
+                ++rowsWritten;
             }
-            ++rowsWritten;
+            progress.Record(recordsDone, rowsWritten);
         }
-        progress.Record(++recordsDone, rowsWritten);
+    } catch (...) {
+        // The rows still kept were written before this error came: they go in first, and a
+        // refused one among them ends the run as that record's failed insert.
+        if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
+        throw;
     }
+    if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
 
     // Counted only for a person watching: the host's road does not pay for it.
     HierarchyShape shape;

@@ -68,6 +68,61 @@ void AssignParent(database::Parameters& p, std::size_t position, std::string_vie
     p.Item(position).Value.assign(static_cast<std::size_t>(iFillLength), '_');
 }
 
+// Gives every parameter of the command its value for the row; throws on any failure.
+void AssignRow(database::Command& cmdInsert, const std::string& sChildColumn,
+               const std::string& sParentColumn, bool bDescription, bool bContext,
+               const std::string& sDescColumn, const std::string& sContextColumn,
+               int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+               std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+               int16_t iFillLength, const std::vector<std::string>& LevelBuffer, InsertPlan& plan) {
+    if (plan.command != &cmdInsert)
+        MakePlan(plan, cmdInsert, sChildColumn, sParentColumn, bDescription, bContext, sDescColumn,
+                 sContextColumn, iLevelCount, bTwoPartKey);
+
+    // The highest cell read is Child_Prefix's; every level cell lies below it.
+    const long childPrefixCell = 3L * iLevelCount;
+    if (childPrefixCell < 0 || childPrefixCell >= static_cast<long>(LevelBuffer.size()))
+        throw Error(Error::kOutOfRange,
+                    "the level buffer has no cell " + std::to_string(childPrefixCell) +
+                        " for the marker of level " + std::to_string(iLevelCount));
+
+    database::Parameters& p = cmdInsert.Parameters();
+    if (bTwoPartKey) {
+        const KeyPieces child = SplitKeyPieces(sChildKey, "the child key");
+        const KeyPieces parent = SplitKeyPieces(sParentKey, "the parent key");
+        Assign(p, plan.child, child.first);
+        Assign(p, plan.childTwo, child.second);
+        AssignParent(p, plan.parent, parent.first, iFillLength);
+        Assign(p, plan.parentTwo, parent.second);
+    } else {
+        Assign(p, plan.child, sChildKey);
+        AssignParent(p, plan.parent, sParentKey, iFillLength);
+    }
+    if (bDescription) Assign(p, plan.description, sDescription);
+    if (bContext) Assign(p, plan.context, sContext);
+
+    std::size_t cell = 1;  // the key cell of level 1
+    for (const InsertPlan::LevelGroup& group : plan.levels) {
+        const std::string& key = LevelBuffer[cell];
+        if (bTwoPartKey) {
+            const KeyPieces pieces = SplitKeyPieces(key, "the ancestor key");
+            Assign(p, group.key, pieces.first);
+            Assign(p, group.keyTwo, pieces.second);
+        } else {
+            Assign(p, group.key, key);
+        }
+        Assign(p, group.prefix, LevelBuffer[cell + 2]);
+        if (bDescription) Assign(p, group.description, LevelBuffer[cell + 1]);
+        cell += 3;
+    }
+    Assign(p, plan.childPrefix, LevelBuffer[static_cast<std::size_t>(childPrefixCell)]);
+}
+
+bool Refused(const std::string& text) {
+    CurrentUserInterface().ShowMessage(text, "Levelizer", MessageIcon::Critical);
+    return false;
+}
+
 }  // namespace
 
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
@@ -78,53 +133,54 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
                        std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer, InsertPlan& plan) {
     try {
-        if (plan.command != &cmdInsert)
-            MakePlan(plan, cmdInsert, sChildColumn, sParentColumn, bDescription, bContext,
-                     sDescColumn, sContextColumn, iLevelCount, bTwoPartKey);
-
-        // The highest cell read is Child_Prefix's; every level cell lies below it.
-        const long childPrefixCell = 3L * iLevelCount;
-        if (childPrefixCell < 0 || childPrefixCell >= static_cast<long>(LevelBuffer.size()))
-            throw Error(Error::kOutOfRange,
-                        "the level buffer has no cell " + std::to_string(childPrefixCell) +
-                            " for the marker of level " + std::to_string(iLevelCount));
-
-        database::Parameters& p = cmdInsert.Parameters();
-        if (bTwoPartKey) {
-            const KeyPieces child = SplitKeyPieces(sChildKey, "the child key");
-            const KeyPieces parent = SplitKeyPieces(sParentKey, "the parent key");
-            Assign(p, plan.child, child.first);
-            Assign(p, plan.childTwo, child.second);
-            AssignParent(p, plan.parent, parent.first, iFillLength);
-            Assign(p, plan.parentTwo, parent.second);
-        } else {
-            Assign(p, plan.child, sChildKey);
-            AssignParent(p, plan.parent, sParentKey, iFillLength);
-        }
-        if (bDescription) Assign(p, plan.description, sDescription);
-        if (bContext) Assign(p, plan.context, sContext);
-
-        std::size_t cell = 1;  // the key cell of level 1
-        for (const InsertPlan::LevelGroup& group : plan.levels) {
-            const std::string& key = LevelBuffer[cell];
-            if (bTwoPartKey) {
-                const KeyPieces pieces = SplitKeyPieces(key, "the ancestor key");
-                Assign(p, group.key, pieces.first);
-                Assign(p, group.keyTwo, pieces.second);
-            } else {
-                Assign(p, group.key, key);
-            }
-            Assign(p, group.prefix, LevelBuffer[cell + 2]);
-            if (bDescription) Assign(p, group.description, LevelBuffer[cell + 1]);
-            cell += 3;
-        }
-        Assign(p, plan.childPrefix, LevelBuffer[static_cast<std::size_t>(childPrefixCell)]);
-
+        AssignRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext, sDescColumn,
+                  sContextColumn, iLevelCount, sChildKey, sParentKey, sDescription, sContext,
+                  bTwoPartKey, iFillLength, LevelBuffer, plan);
         cmdInsert.Execute();
         return true;
     } catch (const std::exception& e) {
-        CurrentUserInterface().ShowMessage(e.what(), "Levelizer", MessageIcon::Critical);
-        return false;
+        return Refused(e.what());
+    }
+}
+
+bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
+                       const std::string& sParentColumn, bool bDescription, bool bContext,
+                       const std::string& sDescColumn, const std::string& sContextColumn,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
+                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan,
+                       std::int64_t rowTag, std::int64_t& failedRow) {
+    try {
+        AssignRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext, sDescColumn,
+                  sContextColumn, iLevelCount, sChildKey, sParentKey, sDescription, sContext,
+                  bTwoPartKey, iFillLength, LevelBuffer, plan);
+    } catch (const std::exception& e) {
+        // The rows kept before this one were handed over first: a refusal among them is the
+        // failure to report, and this row is not written either way.
+        if (!FlushBalancedRows(cmdInsert, failedRow)) return false;
+        failedRow = rowTag;
+        return Refused(e.what());
+    }
+    try {
+        cmdInsert.ExecuteDeferred(rowTag);
+        return true;
+    } catch (const database::RowError& e) {
+        failedRow = e.Row();
+        return Refused(e.what());
+    } catch (const std::exception& e) {
+        failedRow = rowTag;
+        return Refused(e.what());
+    }
+}
+
+bool FlushBalancedRows(database::Command& cmdInsert, std::int64_t& failedRow) {
+    try {
+        cmdInsert.Flush();
+        return true;
+    } catch (const database::RowError& e) {
+        failedRow = e.Row();
+        return Refused(e.what());
     }
 }
 

@@ -38,4 +38,25 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
                        std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
                        const std::vector<std::string>& LevelBuffer);
 
+// The form for a run that writes many rows: the row is handed to the command under `rowTag`
+// (the record's position), and the command may keep it and send it later in a batch with the
+// rows that follow (see Command::ExecuteDeferred). So the failure may be that of an earlier
+// row, refused when its batch was sent; a row that fails here comes after the rows kept
+// before it, which are sent first. On false the first failure in row order has been shown as
+// above, and `failedRow` holds the tag of the row it belongs to; that row and every later one
+// are not written. The caller sends the last kept rows with FlushBalancedRows.
+bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
+                       const std::string& sParentColumn, bool bDescription, bool bContext,
+                       const std::string& sDescColumn, const std::string& sContextColumn,
+                       int16_t iLevelCount, std::string_view sChildKey,
+                       std::string_view sParentKey, std::string_view sDescription,
+                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
+                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan,
+                       std::int64_t rowTag, std::int64_t& failedRow);
+
+// Sends the rows that the command still keeps. True when they all went in; otherwise the
+// refused row's error has been shown as InsertBalancedRow shows one, `failedRow` holds its
+// tag, and the result is false.
+bool FlushBalancedRows(database::Command& cmdInsert, std::int64_t& failedRow);
+
 }  // namespace levelizer

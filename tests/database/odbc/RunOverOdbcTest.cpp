@@ -1,0 +1,195 @@
+// Whole runs and row insertion over an "odbc:" data source, the SQLite ODBC driver behind it,
+// where rows go in batches: a refused row is often found only when its batch is sent, after
+// later records were handed over, and must still be reported as its own record's failure.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/RunConversion.h"
+#include "database/Command.h"
+#include "database/Connection.h"
+#include "database/odbc/OdbcTestEnvironment.h"
+#include "database/odbc/SqliteFile.h"
+#include "output/InsertBalancedRow.h"
+#include "platform/RecordingUserInterface.h"
+
+namespace levelizer {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::SqliteFile;
+using Row = SqliteFile::Row;
+
+std::optional<std::string> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DataSourceFor(const SqliteFile& db) {
+    return std::string("odbc:Driver={") + testing::kSqliteDriver +
+           "};NoCreat=1;SyncPragma=off;Database=" + db.Path().string() + ";";
+}
+
+// Source rows: a flat hierarchy of `count` records N1, N2, ... whose parent ROOT is no record,
+// except the records in `tops`, which have no parent.
+std::string FlatSource(int count, std::vector<int> tops) {
+    std::string sql = "INSERT INTO Src VALUES ";
+    for (int i = 1; i <= count; ++i) {
+        const bool top = std::find(tops.begin(), tops.end(), i) != tops.end();
+        sql +=
+            (i > 1 ? ", ('N" : "('N") + std::to_string(i) + "', " + (top ? "NULL" : "'ROOT'") + ")";
+    }
+    return sql;
+}
+
+std::vector<Row> Codes(int from, int to) {
+    std::vector<Row> rows;
+    for (int i = from; i <= to; ++i) rows.push_back({"N" + std::to_string(i)});
+    return rows;
+}
+
+// The log names the record that failed, whichever record was being handed over when the
+// database's refusal was found: at the last flush, or when a full batch was sent.
+TEST(RunOverOdbc, FailureFoundAtABatchNamesTheFailingRecord) {
+    struct Case {
+        const char* what;
+        int records;
+        std::vector<int> tops;
+        int failing;
+        const char* log;
+    } cases[] = {
+        {"a top record, found at the last flush after other records",
+         5,
+         {3},
+         3,
+         "Record could not be inserted!"},
+        {"another record, found at the last flush after a top record",
+         5,
+         {5},
+         2,
+         "Record could not be inserted!Code'ParentCode"},
+        {"a top record in the middle of a batch, found when the batch was full",
+         2500,
+         {1500},
+         1500,
+         "Record could not be inserted!"},
+        {"another record, found after top records",
+         2500,
+         {1001, 2000},
+         1700,
+         "Record could not be inserted!Code'ParentCode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteFile db({"CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))",
+                       FlatSource(c.records, c.tops),
+                       "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 "
+                       "TEXT, Child_Prefix TEXT, CHECK (Code <> 'N" +
+                           std::to_string(c.failing) + "'))"});
+        const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
+        ScopedRecordingUserInterface ui;
+        EXPECT_FALSE(RunConversion(status, "Src", "Dst", false, 3, "Code", "ParentCode", "", "",
+                                   DataSourceFor(db), "", true, "", ""));
+        EXPECT_EQ(FileBytes(status), "FAILURE");
+        EXPECT_EQ(FileBytes(db.Path().parent_path() / "TRVL3.log"), c.log);
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
+        EXPECT_THAT(ui->messages[0].text, HasSubstr("CHECK constraint failed"));
+        // The rows before the failing record stay, in order; none after it is written.
+        EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), Codes(1, c.failing - 1));
+    }
+}
+
+// More rows than a batch holds: every row goes in, as the same run on the SQLite backend
+// writes them.
+TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
+    const std::string source = FlatSource(2500, {7, 1800});
+    const std::initializer_list<std::string_view> statements = {
+        "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))", source,
+        "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 TEXT,"
+        " Child_Prefix TEXT)"};
+    SqliteFile overOdbc(statements);
+    SqliteFile embedded(statements);
+    const auto run = [](const SqliteFile& db, const std::string& server, const std::string& file) {
+        const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
+        ScopedRecordingUserInterface ui;
+        EXPECT_TRUE(RunConversion(status, "Src", "Dst", false, 3, "Code", "ParentCode", "", "",
+                                  server, file, true, "", ""));
+        EXPECT_EQ(FileBytes(status), "SUCCESS");
+        EXPECT_TRUE(ui->messages.empty());
+        // The filler's length is the size that each backend reports for the parent column,
+        // which differs; its place is what counts here.
+        return db.Rows(
+            "SELECT Code, rtrim(ParentCode, '_'), Level_1, Prefix_1, Child_Prefix FROM Dst"
+            " ORDER BY rowid");
+    };
+    const auto written = run(overOdbc, DataSourceFor(overOdbc), "");
+    ASSERT_EQ(written.size(), 2500u);
+    EXPECT_EQ(written[1799][0], "N1800");
+    EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path().string()));
+}
+
+// A row that fails in the row insertion itself comes after the rows kept before it: a refused
+// one among them is the failure shown and named, and neither row is written.
+TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
+    struct Case {
+        const char* what;
+        const char* secondChild;
+        std::int64_t failedRow;
+        const char* text;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"the kept row is refused", "A,1", 2, "UNIQUE constraint failed", {{"A"}}},
+        {"no kept row is refused",
+         "B,1",
+         3,
+         "the child key 'C' has no second part",
+         {{"A"}, {"B"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteFile db(
+            {"CREATE TABLE Dst (Code TEXT, Code2 TEXT, Par TEXT, Par2 TEXT,"
+             " Child_Prefix TEXT, UNIQUE (Code, Code2))"});
+        database::Connection cn;
+        cn.SetProvider("sqloledb");
+        cn.SetProperty("Data Source", DataSourceFor(db));
+        cn.Open();
+        database::Command cmd;
+        cmd.SetActiveConnection(cn);
+        cmd.CommandText = "INSERT INTO Dst VALUES (?, ?, ?, ?, ?)";
+        for (const char* name : {"Code", "Code2", "Par", "Par2", "Child_Prefix"})
+            cmd.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
+                                                                       database::adParamInput, 10));
+        const std::vector<std::string> cells = {"", "", "", "?"};
+        InsertPlan plan;
+        std::int64_t failedRow = 0;
+        auto insert = [&](const char* child, std::int64_t tag) {
+            return InsertBalancedRow(cmd, "Code,Code2", "Par,Par2", false, false, "", "", 1, child,
+                                     "P,1", "", "", true, 1, cells, plan, tag, failedRow);
+        };
+        ScopedRecordingUserInterface ui;
+        ASSERT_TRUE(insert("A,1", 1));
+        ASSERT_TRUE(insert(c.secondChild, 2));
+        EXPECT_TRUE(db.Rows("SELECT Code FROM Dst").empty());  // both kept for the batch
+        EXPECT_FALSE(insert("C", 3));  // a two-part key without its second part
+        EXPECT_EQ(failedRow, c.failedRow);
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
+        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.text));
+        EXPECT_TRUE(FlushBalancedRows(cmd, failedRow));  // nothing is left to send
+        EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), c.rows);
+    }
+}
+
+}  // namespace
+}  // namespace levelizer
