@@ -128,10 +128,10 @@ bool Refused(const std::string& text) {
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan) {
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
+                       InsertPlan& plan) {
     try {
         AssignRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext, sDescColumn,
                   sContextColumn, iLevelCount, sChildKey, sParentKey, sDescription, sContext,
@@ -146,11 +146,10 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan,
-                       std::int64_t rowTag, std::int64_t& failedRow) {
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
+                       InsertPlan& plan, std::int64_t rowTag, std::int64_t& failedRow) {
     try {
         AssignRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext, sDescColumn,
                   sContextColumn, iLevelCount, sChildKey, sParentKey, sDescription, sContext,
@@ -187,10 +186,9 @@ bool FlushBalancedRows(database::Command& cmdInsert, std::int64_t& failedRow) {
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer) {
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer) {
     InsertPlan plan;
     return InsertBalancedRow(cmdInsert, sChildColumn, sParentColumn, bDescription, bContext,
                              sDescColumn, sContextColumn, iLevelCount, sChildKey, sParentKey,
