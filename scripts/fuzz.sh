@@ -51,5 +51,6 @@ for i in "${!fuzzers[@]}"; do
         done
     fi
 done
-echo "fuzzers: $passed passed, $failed failed"
+# Worded unlike a test run's closing line: the fuzzers are not the test count.
+echo "fuzz runs: $passed clean, $failed with a finding"
 [ "$failed" -eq 0 ]
