@@ -1,28 +1,15 @@
 #include "database/Command.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "database/AsciiCase.h"
 #include "database/Connection.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
 
-namespace {
-
-std::string Fold(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded;
-}
-
-}  // namespace
-
 void Parameters::Append(Parameter parameter) {
     // A later parameter of the same name stays reachable by position only, as the first one
     // is what a look-up by name finds.
-    positions_.try_emplace(Fold(parameter.Name), items_.size());
+    positions_.try_emplace(FoldAsciiCase(parameter.Name), items_.size());
     items_.push_back(std::move(parameter));
 }
 
@@ -38,7 +25,7 @@ Parameter& Parameters::Item(std::string_view name) {
 }
 
 std::size_t Parameters::IndexOf(std::string_view name) const {
-    auto found = positions_.find(Fold(name));
+    auto found = positions_.find(FoldAsciiCase(name));
     if (found == positions_.end())
         throw Error(Error::kItemNotFound,
                     "the command has no parameter named '" + std::string(name) + "'");

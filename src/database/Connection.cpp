@@ -1,21 +1,9 @@
 #include "database/Connection.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "database/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
-
-namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
 
 Connection::~Connection() {
     try {
@@ -25,7 +13,9 @@ Connection::~Connection() {
     }
 }
 
-void Connection::SetProvider(std::string provider) { provider_ = std::move(provider); }
+void Connection::SetProvider(std::string provider) {
+    provider_ = std::move(provider);
+}
 
 void Connection::SetProperty(std::string_view name, std::string value) {
     properties_.Set(name, std::move(value));
@@ -33,10 +23,10 @@ void Connection::SetProperty(std::string_view name, std::string value) {
 
 void Connection::Open() {
     if (backend_) throw Error(Error::kDatabase, "the connection is already open");
-    if (Lower(provider_) != "sqloledb")
+    if (!EqualsIgnoringAsciiCase(provider_, "sqloledb"))
         throw Error(Error::kDatabase, "the provider '" + provider_ + "' is not known");
     const std::string dataSource = properties_.Get("Data Source").value_or("");
-    if (Lower(dataSource) == "sqlite")
+    if (EqualsIgnoringAsciiCase(dataSource, "sqlite"))
         backend_ = OpenSqliteBackend(properties_, timeoutSeconds_);
     else
         backend_ = OpenOdbcBackend(properties_, timeoutSeconds_);

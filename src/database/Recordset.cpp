@@ -1,27 +1,20 @@
 #include "database/Recordset.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "database/AsciiCase.h"
 #include "database/Connection.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
 
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+const std::string& Field::Name() const {
+    return owner_->Reader().Columns()[column_].name;
 }
-
-}  // namespace
-
-const std::string& Field::Name() const { return owner_->Reader().Columns()[column_].name; }
-int Field::Type() const { return owner_->Reader().Columns()[column_].type; }
-long Field::DefinedSize() const { return owner_->Reader().Columns()[column_].definedSize; }
+int Field::Type() const {
+    return owner_->Reader().Columns()[column_].type;
+}
+long Field::DefinedSize() const {
+    return owner_->Reader().Columns()[column_].definedSize;
+}
 
 std::optional<std::string_view> Field::Value() const {
     if (owner_->Bof() || owner_->Eof())
@@ -58,12 +51,14 @@ void Recordset::MoveNext() {
 Field Recordset::Fields(std::string_view name) const {
     const auto& columns = Reader().Columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (SameName(columns[i].name, name)) return Field(this, i);
+        if (EqualsIgnoringAsciiCase(columns[i].name, name)) return Field(this, i);
     throw Error(Error::kItemNotFound,
                 "the result holds no column named '" + std::string(name) + "'");
 }
 
-std::size_t Recordset::FieldCount() const { return Reader().Columns().size(); }
+std::size_t Recordset::FieldCount() const {
+    return Reader().Columns().size();
+}
 
 BackendReader& Recordset::Reader() const {
     if (!reader_) throw Error(Error::kDatabase, "the recordset is not open");
