@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "RunProcess.h"
-#include "database/TempSqliteDb.h"
+#include "BinaryRun.h"
 
 namespace levelizer::e2e {
 namespace {
-
-using testing::TempSqliteDb;
-using Rows = std::vector<TempSqliteDb::Row>;
 
 // The worked example: A heads the chain A-B-C, and D's parent X is the child of no record.
 const char* const kSourceTable = "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))";
 const char* const kSourceRows =
     "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', 'B'), ('D', 'X')";
 
-std::string OutputTable(int levels, const std::string& constraint = "") {
+std::string ConstrainedOutputTable(int levels, const std::string& constraint = "") {
     std::string sql = "CREATE TABLE Dst (Code VARCHAR(8), ParentCode VARCHAR(8)";
     for (int n = 1; n < levels; ++n)
         sql += ", Level_" + std::to_string(n) + " VARCHAR(8), Prefix_" + std::to_string(n) +
@@ -31,83 +27,25 @@ std::string OutputTable(int levels, const std::string& constraint = "") {
     return sql + ")";
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// The database file hierarchy.db in a temporary folder, which is also the run's working
-// directory and holds the status file TRVL42.txt and the log TRVL42.log.
-class Run : public ::testing::Test {
+// The run fixture of the end-to-end tests, with a stricter success: a run started by the host
+// prints nothing when it succeeds.
+class Run : public BinaryRun {
 protected:
-    Run() : db_({}, "hierarchy.db") {}
-
-    void Exec(const std::string& sql) { db_.Exec(sql); }
-
-    // The switches of a run; `changes` replace or add switches ("/l", "4").
-    ProcessOutcome Start(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
-        std::vector<std::pair<std::string, std::string>> switches = {
-            {"/N", Folder() + "/@42"},
-            {"/i", "Src"},
-            {"/o", "Dst"},
-            {"/n", "False"},
-            {"/l", "3"},
-            {"/c", "Code"},
-            {"/p", "ParentCode"},
-            {"/S", "sqlite"},
-            {"/D", "hierarchy.db"},
-            {"/T", "True"},
-        };
-        for (const auto& change : changes) {
-            bool replaced = false;
-            for (auto& s : switches)
-                if (s.first == change.first) {
-                    s.second = change.second;
-                    replaced = true;
-                }
-            if (!replaced) switches.push_back(change);
-        }
-        ProcessStart start;
-        start.program = LEVELIZER_BINARY;
-        for (const auto& [name, value] : switches) {
-            start.arguments.push_back(name);
-            start.arguments.push_back(value);
-        }
-        start.workingDirectory = Folder();
-        start.environment = ConsoleEnvironment();
-        ProcessOutcome outcome = RunProcess(start);
-        EXPECT_FALSE(outcome.timedOut) << "the program hung";
-        EXPECT_EQ(outcome.signal, 0) << "the program crashed";
-        return outcome;
-    }
-
-    std::string Folder() const { return db_.Folder().string(); }
-    std::optional<std::string> Status() const { return ReadFileBytes(Folder() + "/TRVL42.txt"); }
-    std::optional<std::string> Log() const { return ReadFileBytes(Folder() + "/TRVL42.log"); }
+    ProcessOutcome Start(const Switches& changes = {}) { return BinaryRun::Run(changes); }
     Rows Output(const std::string& columns = "*") const {
         return db_.Query("SELECT " + columns + " FROM Dst ORDER BY rowid");
     }
-
-    // A successful run leaves exactly these bytes, prints nothing and exits with 0.
     void ExpectSuccess(const ProcessOutcome& outcome) const {
-        EXPECT_TRUE(outcome.Exited(0)) << outcome.err;
+        BinaryRun::ExpectSuccess(outcome);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(Status(), "SUCCESS");
-        EXPECT_EQ(Log(), "Levelizer run was successful");
     }
-    void ExpectFailure(const ProcessOutcome& outcome, const std::string& log) const {
-        EXPECT_TRUE(outcome.Exited(1)) << outcome.err;
-        EXPECT_EQ(Status(), "FAILURE");
-        EXPECT_EQ(Log(), log);
-    }
-
-    TempSqliteDb db_;
 };
 
 TEST_F(Run, TheExampleCommandBalancesTheWorkedExample) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     ExpectSuccess(Start());
     EXPECT_EQ(Output(), (Rows{
                             {"C", "B", "A", " ", "B", " ", " "},
@@ -118,7 +56,7 @@ TEST_F(Run, TheExampleCommandBalancesTheWorkedExample) {
 TEST_F(Run, FourLevelsWithParentsIncluded) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(4));
+    Exec(ConstrainedOutputTable(4));
     ExpectSuccess(Start({{"/l", "4"}, {"/n", "True"}}));
     // The top record's missing parent is written as the filler of ParentCode's size.
     EXPECT_EQ(Output(), (Rows{
@@ -163,7 +101,7 @@ TEST_F(Run, AMissingDatabaseFileGivesTheConnectionMessage) {
 
 TEST_F(Run, AnEmptyInputTableIsNamedByItsText) {
     Exec(kSourceTable);
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     ExpectFailure(Start({{"/i", "main.Src"}}), "The file main.Src does not contain any records!");
 }
 
@@ -182,7 +120,7 @@ TEST_F(Run, AFailedInsertLogsTheRecordMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refused);
         Exec("DROP TABLE IF EXISTS Dst");
-        Exec(OutputTable(3, std::string("CHECK (Code <> '") + c.refused + "')"));
+        Exec(ConstrainedOutputTable(3, std::string("CHECK (Code <> '") + c.refused + "')"));
         const ProcessOutcome outcome = Start({{"/n", "True"}});
         ExpectFailure(outcome, c.log);
         EXPECT_TRUE(Contains(outcome.err, "Levelizer")) << outcome.err;
@@ -194,7 +132,7 @@ TEST_F(Run, AFailedInsertLogsTheRecordMessage) {
 TEST_F(Run, AnInsertCommandThatCannotBePreparedLeavesAnEmptyLog) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(2));  // one level group short of three levels
+    Exec(ConstrainedOutputTable(2));  // one level group short of three levels
     const ProcessOutcome outcome = Start();
     ExpectFailure(outcome, "");
     EXPECT_TRUE(Contains(outcome.err, "Level_2")) << outcome.err;
@@ -204,7 +142,7 @@ TEST_F(Run, AnInsertCommandThatCannotBePreparedLeavesAnEmptyLog) {
 TEST_F(Run, ASourceWhoseRowsAllNameThemselvesSucceedsWithoutRows) {
     Exec(kSourceTable);
     Exec("INSERT INTO Src VALUES ('A', 'A'), ('B', 'B')");
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     ExpectSuccess(Start());
     EXPECT_TRUE(Output().empty());
 }
@@ -212,7 +150,7 @@ TEST_F(Run, ASourceWhoseRowsAllNameThemselvesSucceedsWithoutRows) {
 TEST_F(Run, ASecondRunOverwritesBothFiles) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     ExpectSuccess(Start());
     ExpectFailure(Start({{"/D", "missing.db"}}),
                   "The connection to the database could not be established");
@@ -226,7 +164,7 @@ TEST_F(Run, ASecondRunOverwritesBothFiles) {
 TEST_F(Run, ThePasswordStandsInNeitherFile) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     const ProcessOutcome outcome = Start({{"/T", "False"}, {"/U", "reader"}, {"/P", "Pa55-word"}});
     ExpectFailure(outcome, "The connection to the database could not be established");
     EXPECT_FALSE(Contains(outcome.out + outcome.err, "Pa55-word"));
@@ -237,7 +175,7 @@ TEST_F(Run, ThePasswordStandsInNeitherFile) {
 TEST_F(Run, ADepthBeyondTheCellLimitLeavesFailure) {
     Exec(kSourceTable);
     Exec(kSourceRows);
-    Exec(OutputTable(3));
+    Exec(ConstrainedOutputTable(3));
     ExpectSuccess(Start());
     const ProcessOutcome outcome = Start({{"/l", "10922"}});
     ExpectFailure(outcome, "");
