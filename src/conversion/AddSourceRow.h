@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "conversion/RunState.h"
+#include "records/ChildParents.h"
 
 namespace levelizer {
 
@@ -15,5 +17,24 @@ namespace levelizer {
 // (such a row cannot be found again by its key). Both name the row's keys.
 void AddSourceRow(RunState& state, std::string_view childKey, std::string_view parentKey,
                   std::string_view description, std::string_view context);
+
+// The hash that entering a row looks its child key up by. A caller that holds rows back for a
+// while makes it when a row comes (HashSourceRow), starts fetching the part of the index it
+// leads to (PrefetchSourceRow), and enters the row later with it; the hash does not depend on
+// anything entered meanwhile.
+struct SourceRowHashes {
+    bool record = false;  // the row gives a record: its child key differs from its parent key
+    ChildParents::KeyHash childKey;  // of the child lookup key in colChildParents
+};
+
+// `room` is where a lookup key with a context is built.
+SourceRowHashes HashSourceRow(const RunState& state, std::string_view childKey,
+                              std::string_view parentKey, std::string_view context,
+                              std::string& room);
+void PrefetchSourceRow(const RunState& state, const SourceRowHashes& hashes);
+// AddSourceRow with the row's hashes made by HashSourceRow.
+void AddSourceRow(RunState& state, std::string_view childKey, std::string_view parentKey,
+                  std::string_view description, std::string_view context,
+                  const SourceRowHashes& hashes);
 
 }  // namespace levelizer

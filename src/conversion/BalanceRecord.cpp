@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "conversion/LinkParents.h"
+
 namespace levelizer {
 
 namespace {
@@ -49,6 +51,41 @@ void PutAncestor(LevelWriter& writer, const ChildParents& records, int level, st
         writer.Put(level, ancestor.Child(), ancestor.Description(), kBlank);
 }
 
+// The run balances its records in collection order, which is serial order. Each ancestor on a
+// level costs a fetch of its record and one of its texts from memory, which would wait one
+// after the other; so while one record is laid out, the records of the ancestors kept for the
+// record kRecordsAhead serials later, and the texts of those kept for the one kTextsAhead
+// later, are fetched. Any other order only makes the fetches useless.
+constexpr std::int32_t kRecordsAhead = 16;
+constexpr std::int32_t kTextsAhead = 8;
+
+void FetchAhead(const RunState& state, std::int32_t self) {
+    const ParentLinks& links = state.links;
+    const ChildParents& records = state.colChildParents;
+    const auto width = static_cast<std::size_t>(links.keptLevels) + 1;
+    const auto count = static_cast<std::int32_t>(links.parent.size());
+    const auto shownOf = [&](const std::uint32_t* kept) {
+        return kept[0] == ParentLinks::kCutWalk
+                   ? 0
+                   : std::min<std::uint32_t>(kept[0], static_cast<std::uint32_t>(links.keptLevels));
+    };
+    if (self + kRecordsAhead < count) {
+        const std::uint32_t* kept =
+            links.ancestors.data() + static_cast<std::size_t>(self + kRecordsAhead) * width;
+        for (std::uint32_t n = 1, shown = shownOf(kept); n <= shown; ++n)
+            __builtin_prefetch(&records.BySerial(ParentLinks::AncestorSerial(kept[n])));
+    }
+    if (self + kTextsAhead < count) {
+        const std::uint32_t* kept =
+            links.ancestors.data() + static_cast<std::size_t>(self + kTextsAhead) * width;
+        for (std::uint32_t n = 1, shown = shownOf(kept); n <= shown; ++n) {
+            const ChildParent& ancestor = records.BySerial(ParentLinks::AncestorSerial(kept[n]));
+            __builtin_prefetch(ancestor.Child().data());
+            __builtin_prefetch(ancestor.Description().data());
+        }
+    }
+}
+
 }  // namespace
 
 bool BalanceRecord(RunState& state, const ChildParent& record) {
@@ -80,6 +117,7 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
         links.keptLevels > 0
             ? links.ancestors.data() + at * (static_cast<std::size_t>(links.keptLevels) + 1)
             : nullptr;
+    if (kept != nullptr) FetchAhead(state, self);
     if (kept != nullptr && kept[0] != ParentLinks::kCutWalk) {
         // The walk's outcome, made once from the parent's: it reaches the top, and the topmost
         // ancestors are kept, top first.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "conversion/LinkParents.h"
+
 namespace levelizer {
 
 namespace {

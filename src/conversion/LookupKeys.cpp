@@ -55,8 +55,6 @@ std::uint32_t LookupKeys::Enter(std::string_view key, bool lasting) {
     if ((texts_.size() + 1) * kLoadDenominator > slots_.size() * kLoadNumerator)
         Rebuild(slots_.empty() ? kFirstSlotCount : 2 * slots_.size());
     MakeRoomForOneMore(texts_);
-    MakeRoomForOneMore(records_);
-    MakeRoomForOneMore(parents_);
     const std::string_view text = lasting ? key : copies_.Store(key);
 
     Slot& slot = slots_[Probe(key, hash)];
@@ -65,8 +63,6 @@ std::uint32_t LookupKeys::Enter(std::string_view key, bool lasting) {
     slot.size = static_cast<std::uint32_t>(key.size());
     if (!key.empty()) std::memcpy(slot.head, key.data(), std::min(key.size(), kHeadSize));
     texts_.push_back(text);
-    records_.push_back(kNoRecord);
-    parents_.push_back(0);
     return id;
 }
 
@@ -84,15 +80,11 @@ void LookupKeys::Rebuild(std::size_t slotCount) {
     mask_ = mask;
 }
 
-void LookupKeys::SetRecord(std::uint32_t id, std::int32_t serial) {
-    if (records_[id] == kNoRecord) ++recordCount_;
-    records_[id] = serial;
-}
-
-void LookupKeys::MarkParent(std::uint32_t id) {
-    if (parents_[id] != 0) return;
-    parents_[id] = 1;
-    ++parentCount_;
+void LookupKeys::Clear() {
+    for (Slot& slot : slots_) slot.id = kAbsent;
+    texts_.clear();
+    // The copies stay in the arena until the table goes; a run clears the table only when rows
+    // came after it was filled.
 }
 
 }  // namespace levelizer

@@ -10,22 +10,16 @@
 
 namespace levelizer {
 
-// Every lookup key of a run, each once, compared exactly (case-sensitive, the whole text):
-// the child lookup key of every record, with that record's serial, and the parent lookup key
-// of every source row, marked as a parent. One table serves as both the child map and the
-// parent set, so a key that is a child and a parent (most of them) is stored and hashed once.
-//
-// Keys are numbered from 0 in the order they first came; a number never changes, so a run
-// keeps the numbers of a record's two keys and later finds its parent record and whether it is
-// a parent without hashing any text again.
+// A set of lookup keys compared exactly (case-sensitive, the whole text), each numbered from 0
+// in the order it came. A run keeps in it the parent lookup keys that are the child lookup key
+// of no record: the keys of the record collection serve for all the others.
 //
 // The table is open addressing with linear probing. A slot holds the key's hash, number, length
-// and its first bytes, all of a short key: the keys of a run are short, so a search reads one
-// slot's cache line and no key text elsewhere (a million keys take 64 MB of slots).
+// and its first bytes, all of a short key, so a search reads one slot's cache line and no key
+// text elsewhere.
 class LookupKeys {
 public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
-    static constexpr std::int32_t kNoRecord = -1;
 
     LookupKeys() = default;
     LookupKeys(const LookupKeys&) = delete;
@@ -34,11 +28,6 @@ public:
     // The number of a key, or kAbsent.
     std::uint32_t Find(std::string_view key) const;
 
-    // A hint that Find or Enter with this key comes soon: starts fetching its slot.
-    void Prefetch(std::string_view key) const noexcept {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[HashText(key) & mask_]);
-    }
-
     // The number of a key, entered when it is new. A key whose text is `lasting` (held as long
     // as the table by someone else) is kept as a view of that text; any other key is copied.
     std::uint32_t Enter(std::string_view key, bool lasting);
@@ -46,15 +35,8 @@ public:
     std::size_t Size() const noexcept { return texts_.size(); }
     std::string_view Text(std::uint32_t id) const { return texts_[id]; }
 
-    // The serial of the record whose child lookup key this is, or kNoRecord.
-    std::int32_t Record(std::uint32_t id) const { return records_[id]; }
-    void SetRecord(std::uint32_t id, std::int32_t serial);
-    std::size_t RecordCount() const noexcept { return recordCount_; }
-
-    // Whether some source row names this key as its parent.
-    bool IsParent(std::uint32_t id) const { return parents_[id] != 0; }
-    void MarkParent(std::uint32_t id);
-    std::size_t ParentCount() const noexcept { return parentCount_; }
+    // Forgets every key (the room of the slots stays).
+    void Clear();
 
 private:
     static constexpr std::size_t kHeadSize = 20;
@@ -73,10 +55,6 @@ private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::vector<std::string_view> texts_;
-    std::vector<std::int32_t> records_;
-    std::vector<std::uint8_t> parents_;
-    std::size_t recordCount_ = 0;
-    std::size_t parentCount_ = 0;
     TextArena copies_;
 };
 

@@ -4,31 +4,10 @@
 
 namespace levelizer {
 
-void ParentLinks::Link(const LookupKeys& keys, int levels, bool keepAncestors, int stepLimit) {
-    const std::size_t records = childKey.size();
-    parent.assign(records, kTop);
-    inner.assign(records, 0);
-    std::vector<std::uint8_t> counted(keys.Size(), 0);
-    orphanParents = 0;
-    for (std::size_t serial = 0; serial < records; ++serial) {
-        if (childKey[serial] != kNoKey) inner[serial] = keys.IsParent(childKey[serial]) ? 1 : 0;
-        const std::uint32_t key = parentKey[serial];
-        if (key == kNoKey) continue;
-        const std::int32_t found = keys.Record(key);
-        parent[serial] = found;
-        if (found == kNoRecord && counted[key] == 0) {
-            counted[key] = 1;
-            ++orphanParents;
-        }
-    }
-
-    keptLevels = keepAncestors && levels >= 1 && levels <= kMaxKeptLevels ? levels : 0;
+void ParentLinks::KeepAncestors(int levels, int stepLimit) {
+    keptLevels = levels >= 1 && levels <= kMaxKeptLevels ? levels : 0;
     ancestors.clear();
-    if (keptLevels > 0) KeepAncestors(stepLimit);
-    linked = true;
-}
-
-void ParentLinks::KeepAncestors(int stepLimit) {
+    if (keptLevels == 0) return;
     const std::size_t records = parent.size();
     const auto width = static_cast<std::size_t>(keptLevels) + 1;
     const auto kept = static_cast<std::uint32_t>(keptLevels);

@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "conversion/LookupKeys.h"
-
 namespace levelizer {
 
-// Each record's place in the hierarchy by record serial, so that the balancing follows small
-// numbers through arrays instead of hashing a key at every step of a walk up the parent chain.
+// Each record's place in the hierarchy by record serial (LinkParents makes it), so that the
+// balancing follows small numbers through arrays instead of looking a key up at every step of
+// a walk up the parent chain.
 //
 // Without a context, or when no context holds a carriage return and line feed, a record's
 // parent is the same whoever walks through it: an ancestor found under the walking record's
@@ -18,10 +17,9 @@ namespace levelizer {
 // (RunState::bContextWithLineBreak).
 struct ParentLinks {
     // A parent key that is the child lookup key of no record.
-    static constexpr std::int32_t kNoRecord = LookupKeys::kNoRecord;
+    static constexpr std::int32_t kNoRecord = -1;
     // A parent key that names no parent: the record is a top record.
     static constexpr std::int32_t kTop = -2;
-    static constexpr std::uint32_t kNoKey = LookupKeys::kAbsent;
     // The ancestors of records are kept for runs of at most this many levels.
     static constexpr int kMaxKeptLevels = 16;
     // The ancestor count of a record whose walk does not stop within the step limit.
@@ -37,35 +35,28 @@ struct ParentLinks {
     }
     static bool AncestorIsKeyOnly(std::uint32_t code) { return (code & 1u) != 0; }
 
-    // As the rows are read: the numbers of each record's child lookup key and parent lookup
-    // key (kNoKey for the parent key of a top record).
-    std::vector<std::uint32_t> childKey;
-    std::vector<std::uint32_t> parentKey;
-    // False whenever a row has come since the last Link.
+    // False whenever a row has come since the links were made.
     bool linked = false;
 
-    // Made by Link: each record's parent (a serial, kNoRecord or kTop), whether the record is
-    // inner (its own lookup key is a parent key), and how many distinct parent keys of records
-    // are the child of no record.
+    // Each record's parent (a serial, kNoRecord or kTop) and whether it is inner (its own
+    // lookup key is a parent key); how many records are inner; how many distinct parent keys
+    // of records are the child of no record.
     std::vector<std::int32_t> parent;
     std::vector<std::uint8_t> inner;
+    std::int64_t innerCount = 0;
     std::int64_t orphanParents = 0;
 
-    // Made by Link when asked to keep them (keptLevels > 0): per record keptLevels + 1
-    // numbers, the count of ancestors that the walk of the record finds (kCutWalk for a walk
-    // cut at the step limit: a loop, or a chain deeper than the limit), then the topmost of
-    // them, top first, as many as there are and at most keptLevels. A record's ancestors are
-    // its parent's and the parent itself, so each record's are made from its parent's once.
+    // When kept (keptLevels > 0): per record keptLevels + 1 numbers, the count of ancestors
+    // that the walk of the record finds (kCutWalk for a walk cut at the step limit: a loop, or
+    // a chain deeper than the limit), then the topmost of them, top first, as many as there are
+    // and at most keptLevels. A record's ancestors are its parent's and the parent itself, so
+    // each record's are made from its parent's once.
     int keptLevels = 0;
     std::vector<std::uint32_t> ancestors;
 
-    // Linear in the number of records; reads only the numbers kept, no text. Keeps the
-    // ancestors of every record for `levels` levels (when 1 to kMaxKeptLevels) when
-    // `keepAncestors`, with walks of at most `stepLimit` steps.
-    void Link(const LookupKeys& keys, int levels, bool keepAncestors, int stepLimit);
-
-private:
-    void KeepAncestors(int stepLimit);
+    // Makes `ancestors` from `parent` for `levels` levels (none unless 1 to kMaxKeptLevels),
+    // with walks of at most `stepLimit` steps. Linear in the number of records.
+    void KeepAncestors(int levels, int stepLimit);
 };
 
 }  // namespace levelizer

@@ -1,5 +1,6 @@
 #include "conversion/RunState.h"
 
+#include "conversion/LinkParents.h"
 #include "platform/Error.h"
 #include "platform/Int16.h"
 
@@ -24,27 +25,51 @@ RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
       LevelBuffer(LevelBufferCells(iLevelCount)),
       arrPath(kPathEntries) {}
 
+std::int32_t ChildIndex::SerialOf(std::string_view key) const {
+    const ChildParents& records = state_.colChildParents;
+    const std::int32_t serial = records.FindIf(records.HashOfKey(key), [&](std::int32_t candidate) {
+        const ChildParent& record = records.BySerial(candidate);
+        return LookupKey(state_.bContext, record.Context(), record.Child(), lookupKey_) == key;
+    });
+    return serial < 0 ? ParentLinks::kNoRecord : serial;
+}
+
 std::shared_ptr<ChildParent> ChildIndex::at(std::string_view key) const {
     const std::int32_t serial = SerialOf(key);
-    if (serial == LookupKeys::kNoRecord)
+    if (serial == ParentLinks::kNoRecord)
         throw Error(Error::kInvalidArgument,
                     "the lookup key '" + std::string(key) + "' is the child key of no record");
-    return records_.ItemBySerial(serial);
+    return state_.colChildParents.ItemBySerial(serial);
 }
 
-std::vector<std::string_view> ParentSet::Keys() const {
-    std::vector<std::string_view> keys;
-    keys.reserve(size());
-    for (std::uint32_t id = 0; id < keys_.Size(); ++id)
-        if (keys_.IsParent(id)) keys.push_back(keys_.Text(id));
+std::size_t ChildIndex::size() const {
+    return static_cast<std::size_t>(state_.colChildParents.Count());
+}
+
+bool ParentSet::contains(std::string_view key) const {
+    LinkParents(state_);
+    const std::int32_t serial = state_.dictChildren.SerialOf(key);
+    if (serial != ParentLinks::kNoRecord)
+        return state_.links.inner[static_cast<std::size_t>(serial)] != 0;
+    return state_.otherParentKeys.Find(key) != LookupKeys::kAbsent;
+}
+
+std::size_t ParentSet::size() const {
+    LinkParents(state_);
+    return static_cast<std::size_t>(state_.links.innerCount) + state_.otherParentKeys.Size();
+}
+
+std::vector<std::string> ParentSet::Keys() const {
+    LinkParents(state_);
+    std::vector<std::string> keys;
+    std::string room;
+    const ChildParents& records = state_.colChildParents;
+    for (const auto& record : records)
+        if (state_.links.inner[static_cast<std::size_t>(records.SerialOf(*record))] != 0)
+            keys.emplace_back(LookupKey(state_.bContext, record->Context(), record->Child(), room));
+    for (std::uint32_t id = 0; id < state_.otherParentKeys.Size(); ++id)
+        keys.emplace_back(state_.otherParentKeys.Text(id));
     return keys;
-}
-
-void LinkParents(RunState& state) {
-    if (state.links.linked) return;
-    // Kept ancestors hold only where a record's parent is the same for every walker.
-    state.links.Link(state.keys, state.iLevelCount, !state.bContextWithLineBreak,
-                     RunState::kPathEntries - 1);
 }
 
 std::string_view LookupKey(bool bContext, std::string_view context, std::string_view key,

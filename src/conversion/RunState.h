@@ -10,48 +10,47 @@
 #include "conversion/ParentLinks.h"
 #include "records/ChildParent.h"
 #include "records/ChildParents.h"
+#include "records/TextArena.h"
 
 namespace levelizer {
 
-// The child map of a run: child lookup key -> record, by exact comparison. A view of the run's
-// lookup keys; the records are the very ones the collection holds.
+struct RunState;
+
+// The child map of a run: child lookup key -> record, by exact comparison. A view of the
+// record collection, whose keys are the child lookup keys: a key found there without regard
+// to letter case is the record's key exactly when the record's own lookup key equals it.
 class ChildIndex {
 public:
-    ChildIndex(const LookupKeys& keys, const ChildParents& records)
-        : keys_(keys), records_(records) {}
+    explicit ChildIndex(const RunState& state) : state_(state) {}
 
-    // The serial of the record under the lookup key, or LookupKeys::kNoRecord.
-    std::int32_t SerialOf(std::string_view key) const {
-        const std::uint32_t id = keys_.Find(key);
-        return id == LookupKeys::kAbsent ? LookupKeys::kNoRecord : keys_.Record(id);
-    }
-    bool contains(std::string_view key) const { return SerialOf(key) != LookupKeys::kNoRecord; }
+    // The serial of the record under the lookup key, or ParentLinks::kNoRecord.
+    std::int32_t SerialOf(std::string_view key) const;
+    bool contains(std::string_view key) const { return SerialOf(key) != ParentLinks::kNoRecord; }
     // The record under the lookup key; Error 5 when there is none.
     std::shared_ptr<ChildParent> at(std::string_view key) const;
-    std::size_t size() const { return keys_.RecordCount(); }
+    std::size_t size() const;
 
 private:
-    const LookupKeys& keys_;
-    const ChildParents& records_;
+    const RunState& state_;
+    mutable std::string lookupKey_;  // room to build a record's lookup key
 };
 
 // The parent set of a run: every parent lookup key of the source, each once, by exact
-// comparison. A view of the run's lookup keys.
+// comparison. A view of the parent links: a key is a parent key when it is the lookup key of
+// an inner record or one of the parent keys that are no record's key. Looking at it makes the
+// links when rows came since (LinkParents).
 class ParentSet {
 public:
-    explicit ParentSet(const LookupKeys& keys) : keys_(keys) {}
+    explicit ParentSet(RunState& state) : state_(state) {}
 
-    bool contains(std::string_view key) const {
-        const std::uint32_t id = keys_.Find(key);
-        return id != LookupKeys::kAbsent && keys_.IsParent(id);
-    }
-    std::size_t size() const { return keys_.ParentCount(); }
+    bool contains(std::string_view key) const;
+    std::size_t size() const;
     bool empty() const { return size() == 0; }
-    // The keys in the order they first came.
-    std::vector<std::string_view> Keys() const;
+    // Every key, in no particular order.
+    std::vector<std::string> Keys() const;
 
 private:
-    const LookupKeys& keys_;
+    RunState& state_;
 };
 
 // One ancestor found by a walk up the parent chain: the record with that serial, or, for
@@ -105,15 +104,16 @@ struct RunState {
     std::int16_t iContextSize = 0;
 
     // The hierarchy: the records in source order under their child lookup keys (letter case
-    // ignored), and every lookup key once (exact), which serves as the child map from a
-    // record's lookup key to the record and as the set of every parent lookup key. The
-    // collection is declared first: the keys view texts that its records hold.
+    // ignored), which serve as the exact child map as well; the parent lookup keys of the rows
+    // that gave no record, as read; and, made by LinkParents from these, each record's parent
+    // and whether it is inner, and the parent keys that are the child lookup key of no record.
     ChildParents colChildParents;
-    LookupKeys keys;
-    ChildIndex dictChildren{keys, colChildParents};
-    ParentSet dictParents{keys};
-    // Each record's parent and whether it is inner, by serial.
+    std::vector<std::string_view> rowsWithoutRecordParents;
+    TextArena rowTexts;  // the texts of rowsWithoutRecordParents
+    LookupKeys otherParentKeys;
     ParentLinks links;
+    ChildIndex dictChildren{*this};
+    ParentSet dictParents{*this};
 
     // Three cells per level n: 3n-2 key, 3n-1 description, 3n marker (" " or "?"). Cell 0 is
     // never written. Rewritten for every balanced record, read right after by the insertion.
@@ -126,10 +126,6 @@ struct RunState {
     // Room to build a lookup key with a context, reused for every look-up.
     std::string lookupKey;
 };
-
-// Makes the parent links of `state` (ParentLinks::Link) unless they are up to date: each
-// record's parent, whether it is inner, and, where they can be kept, its topmost ancestors.
-void LinkParents(RunState& state);
 
 // The lookup key of a key: the key itself, or with a context the context, a carriage return,
 // a line feed and the key. With a context the key is built in `buffer`, whose room is reused.

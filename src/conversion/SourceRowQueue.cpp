@@ -1,7 +1,5 @@
 #include "conversion/SourceRowQueue.h"
 
-#include "conversion/AddSourceRow.h"
-
 namespace levelizer {
 
 void SourceRowQueue::Push(std::string_view childKey, std::string_view parentKey,
@@ -13,8 +11,9 @@ void SourceRowQueue::Push(std::string_view childKey, std::string_view parentKey,
     row.parentKey.assign(parentKey);
     row.description.assign(description);
     row.context.assign(context);
+    row.hashes = HashSourceRow(state_, row.childKey, row.parentKey, row.context, lookupKey_);
+    PrefetchSourceRow(state_, row.hashes);
     ++waiting_;
-    Prefetch(row);
 }
 
 void SourceRowQueue::Flush() {
@@ -27,18 +26,7 @@ void SourceRowQueue::EnterOldest() {
     // dropped with the run.
     oldest_ = (oldest_ + 1) % kDepth;
     --waiting_;
-    AddSourceRow(state_, row.childKey, row.parentKey, row.description, row.context);
-}
-
-void SourceRowQueue::Prefetch(const Row& row) {
-    const bool context = state_.bContext;
-    if (row.childKey != row.parentKey) {
-        const std::string_view childLookup =
-            LookupKey(context, row.context, row.childKey, lookupKey_);
-        state_.colChildParents.PrefetchKey(childLookup);
-        state_.keys.Prefetch(childLookup);
-    }
-    state_.keys.Prefetch(LookupKey(context, row.context, row.parentKey, lookupKey_));
+    AddSourceRow(state_, row.childKey, row.parentKey, row.description, row.context, row.hashes);
 }
 
 }  // namespace levelizer

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/AddSourceRow.h"
 #include "conversion/RunState.h"
 
 namespace levelizer {
@@ -15,7 +16,8 @@ namespace levelizer {
 // tables that its look-ups will read are fetched, so the waits of several rows overlap.
 //
 // A row is entered exactly as AddSourceRow enters it, and rows are entered in the order they
-// were pushed; whatever a row throws comes from Push (or Flush) in that order. A caller that
+// were pushed; whatever a row throws comes from Push (or Flush) in that order. The hashes of a
+// row's keys are made once, when it comes, so that the fetches can start at once. A caller that
 // fails between rows (a row that cannot be read) flushes first, so that the rows before the
 // failure are entered and their failures come first, as when every row is entered at once.
 class SourceRowQueue {
@@ -40,9 +42,9 @@ private:
         std::string parentKey;
         std::string description;
         std::string context;
+        SourceRowHashes hashes;
     };
 
-    void Prefetch(const Row& row);
     void EnterOldest();
 
     RunState& state_;

@@ -25,9 +25,20 @@ std::string_view ChildParents::Folded(std::string_view key) const {
     return foldScratch_;
 }
 
+ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key) const {
+    return {HashText(Folded(key))};
+}
+
 std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
                                                std::string_view Description,
                                                std::string_view Context, std::string_view sKey) {
+    return Add(Child, Parent, Description, Context, sKey, HashOfKey(sKey));
+}
+
+std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
+                                               std::string_view Description,
+                                               std::string_view Context, std::string_view sKey,
+                                               KeyHash keyHash) {
     const std::string_view texts[] = {Child, Parent, Description, Context};
     std::uint32_t sizes[ChildParent::kFieldCount];
     std::size_t total = 0;
@@ -40,10 +51,9 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
                                           std::to_string(serials_) + " records");
 
     std::string_view folded;
-    std::uint32_t hash = 0;
+    const std::uint32_t hash = keyHash.value;
     if (!sKey.empty()) {
         folded = Folded(sKey);
-        hash = HashText(folded);
         const auto same = [&](std::uint32_t serial) { return keys_[serial] == folded; };
         if (byKey_.Find(hash, same) != HashIndex::kAbsent)
             throw Error(Error::kDuplicateKey,
@@ -79,10 +89,6 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     return SharedRecord(serial);
 }
 
-void ChildParents::PrefetchKey(std::string_view key) const {
-    if (!key.empty()) byKey_.Prefetch(HashText(Folded(key)));
-}
-
 std::int32_t ChildParents::SerialOf(const ChildParent& record) const {
     const std::int32_t serial = record.serial_;
     if (serial < 0 || serial >= serials_ || &Slot(serial) != &record)
@@ -90,17 +96,21 @@ std::int32_t ChildParents::SerialOf(const ChildParent& record) const {
     return serial;
 }
 
-std::uint32_t ChildParents::SerialOfKey(std::string_view key) const {
+std::int32_t ChildParents::Find(std::string_view key, KeyHash hash) const {
     // The empty key is never stored: entries added without a key cannot be found by key.
-    std::uint32_t serial = HashIndex::kAbsent;
-    if (!key.empty()) {
-        const std::string_view folded = Folded(key);
-        serial = byKey_.Find(HashText(folded), [&](std::uint32_t s) { return keys_[s] == folded; });
-    }
-    if (serial == HashIndex::kAbsent)
+    if (key.empty()) return -1;
+    const std::string_view folded = Folded(key);
+    const std::uint32_t serial =
+        byKey_.Find(hash.value, [&](std::uint32_t s) { return keys_[s] == folded; });
+    return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
+}
+
+std::uint32_t ChildParents::SerialOfKey(std::string_view key) const {
+    const std::int32_t serial = Find(key, HashOfKey(key));
+    if (serial < 0)
         throw Error(Error::kInvalidArgument,
                     "the key " + Quoted(key) + " is not in the collection");
-    return serial;
+    return static_cast<std::uint32_t>(serial);
 }
 
 std::size_t ChildParents::IndexOfPosition(std::int32_t position) const {

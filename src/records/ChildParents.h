@@ -76,9 +76,30 @@ public:
     // A literal key must not be taken for a position.
     std::shared_ptr<ChildParent> Item(const char* key) const { return Item(std::string_view(key)); }
 
-    // A hint that Add or Item with this key comes soon: starts fetching the part of the index
-    // that it will search, so that a caller with keys in hand can overlap those fetches.
-    void PrefetchKey(std::string_view key) const;
+    // The hash a key is indexed under, for a caller that makes it ahead of the Add: it can
+    // start fetching the part of the index that the Add will search (Prefetch) and overlap
+    // those fetches with other work.
+    struct KeyHash {
+        std::uint32_t value = 0;
+    };
+    KeyHash HashOfKey(std::string_view key) const;
+    void Prefetch(KeyHash hash) const noexcept { byKey_.Prefetch(hash.value); }
+    // The serial of the record under a key (letter case ignored) whose hash HashOfKey made, or
+    // -1: a search that does not fail, for callers that look up many keys that may be absent.
+    std::int32_t Find(std::string_view key, KeyHash hash) const;
+    // The serial of a record whose key's hash (HashOfKey) is `hash` and for which
+    // `matches(serial)` is true, or -1. For callers that compare keys their own way, for
+    // instance exactly: every key that equals a record's key exactly folds alike.
+    template <typename Matches>
+    std::int32_t FindIf(KeyHash hash, Matches&& matches) const {
+        const std::uint32_t serial = byKey_.Find(
+            hash.value, [&](std::uint32_t s) { return matches(static_cast<std::int32_t>(s)); });
+        return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
+    }
+    // Add with the hash of sKey made by HashOfKey.
+    std::shared_ptr<ChildParent> Add(std::string_view Child, std::string_view Parent,
+                                     std::string_view Description, std::string_view Context,
+                                     std::string_view sKey, KeyHash hash);
 
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(order_.size()); }
 

@@ -11,6 +11,8 @@
 
 #include "conversion/AddSourceRow.h"
 #include "conversion/BalanceRecord.h"
+#include "conversion/HierarchyShape.h"
+#include "conversion/LinkParents.h"
 #include "conversion/LookupKeys.h"
 #include "conversion/RunState.h"
 
@@ -99,6 +101,26 @@ TEST(ParentLinks, KeptAncestorsLayOutRecordsAsTheWalkDoes) {
             }
         }
     }
+}
+
+TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
+    RunState state(3, false);
+    state.bTwoPartKey = true;
+    AddSourceRow(state, "A,1", ",Q", "", "");   // a top that names the record ",Q"
+    AddSourceRow(state, ",Q", "B,1", "", "");   // ",Q" names B,1, which is no record
+    AddSourceRow(state, "C,3", "A,1", "", "");  //
+    AddSourceRow(state, "C,3", "C,3", "", "");  // no record, but C,3 is a parent key
+    for (const char* key : {",Q", "B,1", "A,1", "C,3"})
+        EXPECT_TRUE(state.dictParents.contains(key)) << key;
+    EXPECT_FALSE(state.dictParents.contains(",q"));
+    EXPECT_EQ(state.dictParents.size(), 4u);
+    EXPECT_EQ(state.links.innerCount, 3);
+    const HierarchyShape shape = MeasureHierarchyShape(state);
+    EXPECT_EQ(shape.orphanParents, 1);  // B,1; the top's ",Q" is a record
+    EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item(",Q")));
+    EXPECT_EQ(
+        state.LevelBuffer[1] + state.LevelBuffer[3] + state.LevelBuffer[7] + state.LevelBuffer[9],
+        "B,1 ,Q ");  // ",Q" is inner: a blank on the level below its own
 }
 
 TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {

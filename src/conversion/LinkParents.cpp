@@ -1,0 +1,150 @@
+#include "conversion/LinkParents.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace levelizer {
+
+namespace {
+
+// Parent keys are resolved in serial order, each by a search of the collection's key index
+// and a look at the record found there, all far larger than the caches. Each look waits for
+// the one before (the slot, then the record, then its key), so they are started ahead, in
+// stages: the slot for the record kSlotAhead serials later, the candidate record found in its
+// slot for the one kRecordAhead later, and that candidate's key for the one kKeyAhead later.
+constexpr std::int32_t kSlotAhead = 24;
+constexpr std::int32_t kRecordAhead = 12;
+constexpr std::int32_t kKeyAhead = 6;
+constexpr std::size_t kRing = 32;
+
+class ParentResolver {
+public:
+    explicit ParentResolver(const RunState& state)
+        : state_(state), records_(state.colChildParents), count_(records_.Serials()) {}
+
+    // The parent lookup key of a record, built in `room` when the run has contexts.
+    std::string_view ParentLookup(std::int32_t serial, std::string& room) const {
+        const ChildParent& record = records_.BySerial(serial);
+        return LookupKey(state_.bContext, record.Context(), record.Parent(), room);
+    }
+
+    // Starts the stages for the records ahead of `serial`.
+    void FetchAhead(std::int32_t serial) {
+        if (serial + kSlotAhead >= 0 && serial + kSlotAhead < count_) {
+            Ahead& ahead = At(serial + kSlotAhead);
+            ahead.hash = records_.HashOfKey(ParentLookup(serial + kSlotAhead, aheadRoom_));
+            ahead.candidate = -1;
+            records_.Prefetch(ahead.hash);
+        }
+        if (serial + kRecordAhead >= 0 && serial + kRecordAhead < count_) {
+            Ahead& ahead = At(serial + kRecordAhead);
+            // The first record under the same hash, which is almost always the one sought.
+            ahead.candidate = records_.FindIf(ahead.hash, [](std::int32_t) { return true; });
+            if (ahead.candidate >= 0) __builtin_prefetch(&records_.BySerial(ahead.candidate));
+        }
+        if (serial + kKeyAhead >= 0 && serial + kKeyAhead < count_) {
+            const Ahead& ahead = At(serial + kKeyAhead);
+            if (ahead.candidate >= 0) {
+                const ChildParent& candidate = records_.BySerial(ahead.candidate);
+                __builtin_prefetch(candidate.Child().data());
+                if (state_.bContext) __builtin_prefetch(candidate.Context().data());
+            }
+        }
+    }
+
+    // The serial of the record whose lookup key is exactly the parent lookup key of `serial`,
+    // `key`, or kNoRecord. The first stages must have run for `serial`.
+    std::int32_t RecordOfParent(std::int32_t serial, std::string_view key) {
+        const Ahead& ahead = At(serial);
+        if (ahead.candidate >= 0 && IsKeyOf(ahead.candidate, key)) return ahead.candidate;
+        return RecordOf(key, ahead.hash);
+    }
+
+    // The same for any key with its hash, without stages.
+    std::int32_t RecordOf(std::string_view key, ChildParents::KeyHash hash) {
+        const std::int32_t found =
+            records_.FindIf(hash, [&](std::int32_t candidate) { return IsKeyOf(candidate, key); });
+        return found < 0 ? ParentLinks::kNoRecord : found;
+    }
+
+    // Runs the stages for the first records, as if FetchAhead had run before them.
+    void Start() {
+        for (std::int32_t serial = -kSlotAhead; serial < 0; ++serial) FetchAhead(serial);
+    }
+
+private:
+    struct Ahead {
+        ChildParents::KeyHash hash;
+        std::int32_t candidate = -1;
+    };
+    Ahead& At(std::int32_t serial) { return ring_[static_cast<std::size_t>(serial) % kRing]; }
+
+    bool IsKeyOf(std::int32_t candidate, std::string_view key) {
+        const ChildParent& record = records_.BySerial(candidate);
+        return LookupKey(state_.bContext, record.Context(), record.Child(), candidateRoom_) == key;
+    }
+
+    const RunState& state_;
+    const ChildParents& records_;
+    const std::int32_t count_;
+    std::array<Ahead, kRing> ring_{};
+    std::string aheadRoom_;
+    std::string candidateRoom_;
+};
+
+}  // namespace
+
+void LinkParents(RunState& state) {
+    ParentLinks& links = state.links;
+    if (links.linked) return;
+    const ChildParents& records = state.colChildParents;
+    const std::int32_t count = records.Serials();
+    links.parent.assign(static_cast<std::size_t>(count), ParentLinks::kTop);
+    links.inner.assign(static_cast<std::size_t>(count), 0);
+    links.innerCount = 0;
+    links.orphanParents = 0;
+    state.otherParentKeys.Clear();
+    // By number in otherParentKeys: whether a record that is not a top names the key.
+    std::vector<std::uint8_t> namedByRecord;
+
+    // A parent key is the lookup key of a record, which is then inner, or one of the others.
+    auto resolve = [&](std::string_view key, std::int32_t found, bool lasting) {
+        if (found != ParentLinks::kNoRecord) {
+            std::uint8_t& inner = links.inner[static_cast<std::size_t>(found)];
+            links.innerCount += inner == 0 ? 1 : 0;
+            inner = 1;
+            return LookupKeys::kAbsent;
+        }
+        const std::uint32_t id = state.otherParentKeys.Enter(key, lasting);
+        if (id >= namedByRecord.size()) namedByRecord.resize(id + 1, 0);
+        return id;
+    };
+
+    ParentResolver resolver(state);
+    resolver.Start();
+    std::string room;
+    for (std::int32_t serial = 0; serial < count; ++serial) {
+        resolver.FetchAhead(serial);
+        const std::string_view key = resolver.ParentLookup(serial, room);
+        const std::int32_t found = resolver.RecordOfParent(serial, key);
+        // A record's texts may be replaced; the others keep their own copy of the key.
+        const std::uint32_t other = resolve(key, found, false);
+        if (NamesNoParent(state.bTwoPartKey, records.BySerial(serial).Parent())) continue;
+        links.parent[static_cast<std::size_t>(serial)] = found;
+        if (other != LookupKeys::kAbsent && namedByRecord[other] == 0) {
+            namedByRecord[other] = 1;
+            ++links.orphanParents;
+        }
+    }
+    for (const std::string_view key : state.rowsWithoutRecordParents)
+        resolve(key, resolver.RecordOf(key, records.HashOfKey(key)), true);
+
+    // Kept ancestors hold only where a record's parent is the same for every walker.
+    links.KeepAncestors(state.bContextWithLineBreak ? 0 : state.iLevelCount,
+                        RunState::kPathEntries - 1);
+    links.linked = true;
+}
+
+}  // namespace levelizer
