@@ -41,49 +41,15 @@ std::int32_t ParentByLookup(RunState& state, std::string_view context, std::int3
     return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, state.lookupKey));
 }
 
-// Puts a kept ancestor (ParentLinks::AncestorCode) on a level. A parent key that is no record
-// has an empty description.
-void PutAncestor(LevelWriter& writer, const ChildParents& records, int level, std::uint32_t code) {
-    const ChildParent& ancestor = records.BySerial(ParentLinks::AncestorSerial(code));
-    if (ParentLinks::AncestorIsKeyOnly(code))
+// Puts an ancestor found by the walk on a level. A parent key that is no record has an empty
+// description.
+void PutAncestor(LevelWriter& writer, const ChildParents& records, int level,
+                 const PathEntry& entry) {
+    const ChildParent& ancestor = records.BySerial(entry.serial);
+    if (entry.keyOnly)
         writer.Put(level, ancestor.Parent(), std::string_view(), kBlank);
     else
         writer.Put(level, ancestor.Child(), ancestor.Description(), kBlank);
-}
-
-// The run balances its records in collection order, which is serial order. Each ancestor on a
-// level costs a fetch of its record and one of its texts from memory, which would wait one
-// after the other; so while one record is laid out, the records of the ancestors kept for the
-// record kRecordsAhead serials later, and the texts of those kept for the one kTextsAhead
-// later, are fetched. Any other order only makes the fetches useless.
-constexpr std::int32_t kRecordsAhead = 16;
-constexpr std::int32_t kTextsAhead = 8;
-
-void FetchAhead(const RunState& state, std::int32_t self) {
-    const ParentLinks& links = state.links;
-    const ChildParents& records = state.colChildParents;
-    const auto width = static_cast<std::size_t>(links.keptLevels) + 1;
-    const auto count = static_cast<std::int32_t>(links.parent.size());
-    const auto shownOf = [&](const std::uint32_t* kept) {
-        return kept[0] == ParentLinks::kCutWalk
-                   ? 0
-                   : std::min<std::uint32_t>(kept[0], static_cast<std::uint32_t>(links.keptLevels));
-    };
-    if (self + kRecordsAhead < count) {
-        const std::uint32_t* kept =
-            links.ancestors.data() + static_cast<std::size_t>(self + kRecordsAhead) * width;
-        for (std::uint32_t n = 1, shown = shownOf(kept); n <= shown; ++n)
-            __builtin_prefetch(&records.BySerial(ParentLinks::AncestorSerial(kept[n])));
-    }
-    if (self + kTextsAhead < count) {
-        const std::uint32_t* kept =
-            links.ancestors.data() + static_cast<std::size_t>(self + kTextsAhead) * width;
-        for (std::uint32_t n = 1, shown = shownOf(kept); n <= shown; ++n) {
-            const ChildParent& ancestor = records.BySerial(ParentLinks::AncestorSerial(kept[n]));
-            __builtin_prefetch(ancestor.Child().data());
-            __builtin_prefetch(ancestor.Description().data());
-        }
-    }
 }
 
 }  // namespace
@@ -117,14 +83,16 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
         links.keptLevels > 0
             ? links.ancestors.data() + at * (static_cast<std::size_t>(links.keptLevels) + 1)
             : nullptr;
-    if (kept != nullptr) FetchAhead(state, self);
     if (kept != nullptr && kept[0] != ParentLinks::kCutWalk) {
         // The walk's outcome, made once from the parent's: it reaches the top, and the topmost
         // ancestors are kept, top first.
         ancestors = static_cast<int>(kept[0]);
         pad = kQuestion;
         const int shown = std::min(ancestors, levels);
-        for (int n = 1; n <= shown; ++n) PutAncestor(writer, records, n, kept[n]);
+        for (int n = 1; n <= shown; ++n) {
+            const ParentLinks::Shown& ancestor = links.shown[kept[n]];
+            writer.Put(n, ancestor.key, ancestor.description, kBlank);
+        }
     } else {
         // Walk up: entry d of arrPath is the ancestor d steps above the record. Ancestors are
         // looked up under this record's context, which the links give without a look-up in
@@ -159,7 +127,7 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
         const int shown = std::min(ancestors, levels);
         for (int n = 1; n <= shown; ++n) {
             const PathEntry& entry = state.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
-            PutAncestor(writer, records, n, ParentLinks::AncestorCode(entry.serial, entry.keyOnly));
+            PutAncestor(writer, records, n, entry);
         }
     }
 

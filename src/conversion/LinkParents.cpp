@@ -98,8 +98,8 @@ private:
 
 void LinkParents(RunState& state) {
     ParentLinks& links = state.links;
-    if (links.linked) return;
     const ChildParents& records = state.colChildParents;
+    if (links.linked && links.textChanges == records.TextChanges()) return;
     const std::int32_t count = records.Serials();
     links.parent.assign(static_cast<std::size_t>(count), ParentLinks::kTop);
     links.inner.assign(static_cast<std::size_t>(count), 0);
@@ -142,8 +142,9 @@ void LinkParents(RunState& state) {
         resolve(key, resolver.RecordOf(key, records.HashOfKey(key)), true);
 
     // Kept ancestors hold only where a record's parent is the same for every walker.
-    links.KeepAncestors(state.bContextWithLineBreak ? 0 : state.iLevelCount,
-                        RunState::kPathEntries - 1);
+    links.KeepAncestors(records, state.bContextWithLineBreak ? 0 : state.iLevelCount,
+                        RunState::kPathEntries - 1, state.bDescription);
+    links.textChanges = records.TextChanges();
     links.linked = true;
 }
 

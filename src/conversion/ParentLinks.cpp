@@ -4,11 +4,37 @@
 
 namespace levelizer {
 
-void ParentLinks::KeepAncestors(int levels, int stepLimit) {
+void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int stepLimit,
+                                bool withDescriptions) {
     keptLevels = levels >= 1 && levels <= kMaxKeptLevels ? levels : 0;
     ancestors.clear();
+    shown.clear();
     if (keptLevels == 0) return;
     const std::size_t records = parent.size();
+
+    // The place in `shown` of a record, and of the parent key of a record, made at first use.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> shownRecord(records, kNone);
+    std::vector<std::uint32_t> shownParentKey(records, kNone);
+    auto show = [&](std::string_view key, std::string_view description) {
+        shown.push_back({shownTexts.Store(key),
+                         withDescriptions ? shownTexts.Store(description) : std::string_view()});
+        return static_cast<std::uint32_t>(shown.size() - 1);
+    };
+    auto recordShown = [&](std::int32_t serial) {
+        std::uint32_t& place = shownRecord[static_cast<std::size_t>(serial)];
+        if (place == kNone) {
+            const ChildParent& record = collection.BySerial(serial);
+            place = show(record.Child(), record.Description());
+        }
+        return place;
+    };
+    auto parentKeyShown = [&](std::int32_t serial) {
+        std::uint32_t& place = shownParentKey[static_cast<std::size_t>(serial)];
+        if (place == kNone) place = show(collection.BySerial(serial).Parent(), std::string_view());
+        return place;
+    };
+
     const auto width = static_cast<std::size_t>(keptLevels) + 1;
     const auto kept = static_cast<std::uint32_t>(keptLevels);
     ancestors.assign(records * width, 0);
@@ -34,7 +60,7 @@ void ParentLinks::KeepAncestors(int levels, int stepLimit) {
             }
             if (up == kNoRecord) {
                 own[0] = 1;
-                own[1] = AncestorCode(current, true);
+                own[1] = parentKeyShown(current);
                 known[static_cast<std::size_t>(current)] = kKnown;
                 break;
             }
@@ -63,7 +89,7 @@ void ParentLinks::KeepAncestors(int levels, int stepLimit) {
             }
             own[0] = count + 1;
             std::copy(above + 1, above + 1 + std::min(count, kept), own + 1);
-            if (count < kept) own[1 + count] = AncestorCode(up, false);
+            if (count < kept) own[1 + count] = recordShown(up);
         }
     }
 }

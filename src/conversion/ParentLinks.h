@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "records/ChildParents.h"
+#include "records/TextArena.h"
 
 namespace levelizer {
 
@@ -25,16 +29,6 @@ struct ParentLinks {
     // The ancestor count of a record whose walk does not stop within the step limit.
     static constexpr std::uint32_t kCutWalk = 0xFFFFFFFFu;
 
-    // An ancestor as kept: a record, or the parent key of a record that is the child of no
-    // record (keyOnly), which then stands for that key.
-    static std::uint32_t AncestorCode(std::int32_t serial, bool keyOnly) {
-        return (static_cast<std::uint32_t>(serial) << 1) | (keyOnly ? 1u : 0u);
-    }
-    static std::int32_t AncestorSerial(std::uint32_t code) {
-        return static_cast<std::int32_t>(code >> 1);
-    }
-    static bool AncestorIsKeyOnly(std::uint32_t code) { return (code & 1u) != 0; }
-
     // False whenever a row has come since the links were made.
     bool linked = false;
 
@@ -49,14 +43,32 @@ struct ParentLinks {
     // When kept (keptLevels > 0): per record keptLevels + 1 numbers, the count of ancestors
     // that the walk of the record finds (kCutWalk for a walk cut at the step limit: a loop, or
     // a chain deeper than the limit), then the topmost of them, top first, as many as there are
-    // and at most keptLevels. A record's ancestors are its parent's and the parent itself, so
-    // each record's are made from its parent's once.
+    // and at most keptLevels, each as its place in `shown`. A record's ancestors are its
+    // parent's and the parent itself, so each record's are made from its parent's once.
     int keptLevels = 0;
     std::vector<std::uint32_t> ancestors;
 
-    // Makes `ancestors` from `parent` for `levels` levels (none unless 1 to kMaxKeptLevels),
-    // with walks of at most `stepLimit` steps. Linear in the number of records.
-    void KeepAncestors(int levels, int stepLimit);
+    // The key and description of every ancestor that stands on a kept level, once each: a
+    // record's key and description, or for a record whose parent key is the child of no record
+    // that key with an empty description. Copied together in `shownTexts`, so that laying a
+    // record out reads its ancestors from a small, dense table instead of from records all over
+    // memory. They are the records' texts when the links were made (see textChanges).
+    struct Shown {
+        std::string_view key;
+        std::string_view description;
+    };
+    std::vector<Shown> shown;
+    TextArena shownTexts;
+
+    // The collection's count of text changes when the links were made: the texts of records
+    // decide parents, and kept ancestors hold copies of them.
+    std::uint64_t textChanges = 0;
+
+    // Makes `ancestors` and `shown` from `parent` and the records for `levels` levels (none
+    // unless 1 to kMaxKeptLevels), with walks of at most `stepLimit` steps; descriptions are
+    // copied only `withDescriptions`. Linear in the number of records.
+    void KeepAncestors(const ChildParents& records, int levels, int stepLimit,
+                       bool withDescriptions);
 };
 
 }  // namespace levelizer

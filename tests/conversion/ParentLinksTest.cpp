@@ -134,6 +134,27 @@ TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
     EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "RAB");
 }
 
+TEST(ParentLinks, TextsSetAfterBalancingAreSeenByTheNextRecord) {
+    RunState state(3, false);
+    state.bDescription = true;
+    AddSourceRow(state, "A", "", "top", "");
+    AddSourceRow(state, "B", "A", "middle", "");
+    AddSourceRow(state, "C", "B", "low", "");
+    AddSourceRow(state, "X", "", "other top", "");
+    const auto c = state.colChildParents.Item("C");
+    BalanceRecord(state, *c);
+    EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "top|middle");
+    state.colChildParents.Item("A")->SetDescription("new top");
+    BalanceRecord(state, *c);
+    EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "new top|middle");
+    // A new parent key moves B, and C with it, under X.
+    state.colChildParents.Item("B")->SetParent("X");
+    BalanceRecord(state, *c);
+    EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "XBC");
+    EXPECT_TRUE(state.dictParents.contains("X"));
+    EXPECT_FALSE(state.dictParents.contains("A"));
+}
+
 TEST(LookupKeys, KeysThatShareALongBeginningStayApart) {
     LookupKeys keys;
     const std::string common(40, 'k');
