@@ -63,13 +63,15 @@ constexpr std::array<char16_t, kTableEnd> MakeFoldTable() {
 
 constexpr std::array<char16_t, kTableEnd> kFoldTable = MakeFoldTable();
 
-void AppendUtf8(char32_t c, std::string& out) {
+// Writes a code point below U+0800 in UTF-8 at out[at]; returns the place after it.
+std::size_t AppendUtf8(char32_t c, char* out, std::size_t at) {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        out[at++] = static_cast<char>(c);
     } else {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        out[at++] = static_cast<char>(0xC0 | (c >> 6));
+        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return at;
 }
 
 }  // namespace
@@ -83,14 +85,16 @@ bool IsFoldedAscii(std::string_view key) noexcept {
 }
 
 void FoldKeyInto(std::string_view key, std::string& folded) {
-    folded.clear();
-    // Folding never lengthens a key: two-byte characters fold to one or two bytes.
-    folded.reserve(key.size());
+    // Folding never lengthens a key (two-byte characters fold to one or two bytes), so the
+    // folded bytes are written in place and the text is cut to their number at the end.
     const std::size_t size = key.size();
+    folded.resize(size);
+    char* out = folded.data();
+    std::size_t length = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(key[i]);
         if (byte < 0x80) {
-            folded.push_back(static_cast<char>(kFoldTable[byte]));
+            out[length++] = static_cast<char>(kFoldTable[byte]);
             continue;
         }
         // Two-byte sequences up to U+04FF have the lead bytes 0xC2 to 0xD3.
@@ -98,13 +102,14 @@ void FoldKeyInto(std::string_view key, std::string& folded) {
             const auto next = static_cast<unsigned char>(key[i + 1]);
             if ((next & 0xC0) == 0x80) {
                 const char32_t code = (static_cast<char32_t>(byte & 0x1F) << 6) | (next & 0x3F);
-                AppendUtf8(kFoldTable[code], folded);
+                length = AppendUtf8(kFoldTable[code], out, length);
                 ++i;
                 continue;
             }
         }
-        folded.push_back(static_cast<char>(byte));
+        out[length++] = static_cast<char>(byte);
     }
+    folded.resize(length);
 }
 
 }  // namespace levelizer
