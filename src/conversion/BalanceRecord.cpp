@@ -90,7 +90,7 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
         pad = kQuestion;
         const int shown = std::min(ancestors, levels);
         for (int n = 1; n <= shown; ++n) {
-            const ParentLinks::Shown& ancestor = links.shown[kept[n]];
+            const ParentLinks::Shown ancestor = links.ShownAt(kept[n]);
             writer.Put(n, ancestor.key, ancestor.description, kBlank);
         }
     } else {

@@ -16,10 +16,22 @@ void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int 
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::vector<std::uint32_t> shownRecord(records, kNone);
     std::vector<std::uint32_t> shownParentKey(records, kNone);
+    bool tooLarge = false;
     auto show = [&](std::string_view key, std::string_view description) {
-        shown.push_back({shownTexts.Store(key),
-                         withDescriptions ? shownTexts.Store(description) : std::string_view()});
-        return static_cast<std::uint32_t>(shown.size() - 1);
+        if (!withDescriptions) description = {};
+        const std::size_t place = shown.size();
+        const std::size_t size = 2 * sizeof(std::uint32_t) + key.size() + description.size();
+        if (place + size >= kNone) {
+            tooLarge = true;
+            return std::uint32_t{0};
+        }
+        const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(key.size()),
+                                        static_cast<std::uint32_t>(description.size())};
+        const char* const bytes = reinterpret_cast<const char*>(sizes);
+        shown.insert(shown.end(), bytes, bytes + sizeof sizes);
+        shown.insert(shown.end(), key.begin(), key.end());
+        shown.insert(shown.end(), description.begin(), description.end());
+        return static_cast<std::uint32_t>(place);
     };
     auto recordShown = [&](std::int32_t serial) {
         std::uint32_t& place = shownRecord[static_cast<std::size_t>(serial)];
@@ -91,6 +103,12 @@ void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int 
             std::copy(above + 1, above + 1 + std::min(count, kept), own + 1);
             if (count < kept) own[1 + count] = recordShown(up);
         }
+    }
+    if (tooLarge) {
+        // Every record is walked instead.
+        keptLevels = 0;
+        ancestors.clear();
+        shown.clear();
     }
 }
 

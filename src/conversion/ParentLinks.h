@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "records/ChildParents.h"
-#include "records/TextArena.h"
 
 namespace levelizer {
 
@@ -50,23 +50,32 @@ struct ParentLinks {
 
     // The key and description of every ancestor that stands on a kept level, once each: a
     // record's key and description, or for a record whose parent key is the child of no record
-    // that key with an empty description. Copied together in `shownTexts`, so that laying a
-    // record out reads its ancestors from a small, dense table instead of from records all over
-    // memory. They are the records' texts when the links were made (see textChanges).
+    // that key with an empty description. Each is copied into `shown` at the place the kept
+    // ancestors name: the two lengths, then the key, then the description. Laying a record out
+    // reads its ancestors from this one small, dense buffer, a single look each, instead of
+    // from records all over memory. They are the records' texts when the links were made (see
+    // textChanges).
     struct Shown {
         std::string_view key;
         std::string_view description;
     };
-    std::vector<Shown> shown;
-    TextArena shownTexts;
+    Shown ShownAt(std::uint32_t place) const {
+        const char* at = shown.data() + place;
+        std::uint32_t sizes[2];
+        std::memcpy(sizes, at, sizeof sizes);
+        at += sizeof sizes;
+        return {{at, sizes[0]}, {at + sizes[0], sizes[1]}};
+    }
+    std::vector<char> shown;
 
     // The collection's count of text changes when the links were made: the texts of records
     // decide parents, and kept ancestors hold copies of them.
     std::uint64_t textChanges = 0;
 
     // Makes `ancestors` and `shown` from `parent` and the records for `levels` levels (none
-    // unless 1 to kMaxKeptLevels), with walks of at most `stepLimit` steps; descriptions are
-    // copied only `withDescriptions`. Linear in the number of records.
+    // unless 1 to kMaxKeptLevels, and none when the shown texts would not fit 4 GiB), with walks
+    // of at most `stepLimit` steps; descriptions are copied only `withDescriptions`. Linear in
+    // the number of records.
     void KeepAncestors(const ChildParents& records, int levels, int stepLimit,
                        bool withDescriptions);
 };
