@@ -167,10 +167,13 @@ std::vector<std::string> RecognisableSecrets(const std::vector<std::string>& tok
         if (value.size() < 3 || value.find_first_of(" \t") != std::string::npos ||
             std::none_of(value.begin(), value.end(), IsUnusual))
             continue;
+        // Messages quote the tokens they name, so a value that another token brings in
+        // together with the quote around it (the token /P_xN quoted as '/P_xN' holds xN') is no
+        // leak either.
         bool elsewhere = false;
         for (std::size_t i = 0; i < tokens.size() && !elsewhere; ++i)
             elsewhere = !std::binary_search(secret.begin(), secret.end(), i) &&
-                        tokens[i].find(value) != std::string::npos;
+                        ("'" + tokens[i] + "'").find(value) != std::string::npos;
         if (!elsewhere) found.push_back(value);
     }
     return found;
