@@ -5,11 +5,14 @@
 # the fuzzers find go to the build directory, not to the repository's corpus; a failing input
 # is kept there too, and the command to replay it is printed.
 #
-# FUZZ_SECONDS sets the budget of each fuzzer (default 30); JOBS the build's parallel jobs.
+# FUZZ_SECONDS sets the budget of each fuzzer (default 30); FUZZ_SEED the seed of its
+# mutations (default 1, so that a run repeats what an earlier run on the same corpus tried;
+# 0 lets libFuzzer pick one); JOBS the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-30}"
+seed="${FUZZ_SEED:-1}"
 jobs="${JOBS:-$(nproc)}"
 fuzzers=(command_line text_conversions name_quoting)
 
@@ -25,7 +28,7 @@ pids=()
 for name in "${fuzzers[@]}"; do
     work="$build_dir/fuzz-work/$name"
     rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
-    "$build_dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    "$build_dir/fuzz/fuzz_$name" -max_total_time="$seconds" -seed="$seed" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$work/artifacts/" "$work/corpus" "$PWD/fuzz/corpus/$name" \
         >"$work/log" 2>&1 &
     pids+=($!)
