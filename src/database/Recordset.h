@@ -43,8 +43,7 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    void Open(const std::string& source, Connection& connection,
-              int cursorType = adOpenDynamic);
+    void Open(const std::string& source, Connection& connection, int cursorType = adOpenDynamic);
     void Close();
     bool IsOpen() const { return reader_ != nullptr; }
 

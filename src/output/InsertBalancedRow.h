@@ -25,18 +25,17 @@ namespace levelizer {
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan);
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
+                       InsertPlan& plan);
 
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer);
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer);
 
 // The form for a run that writes many rows: the row is handed to the command under `rowTag`
 // (the record's position), and the command may keep it and send it later in a batch with the
@@ -48,11 +47,10 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
 bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
                        const std::string& sParentColumn, bool bDescription, bool bContext,
                        const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey,
-                       std::string_view sParentKey, std::string_view sDescription,
-                       std::string_view sContext, bool bTwoPartKey, int16_t iFillLength,
-                       const std::vector<std::string>& LevelBuffer, InsertPlan& plan,
-                       std::int64_t rowTag, std::int64_t& failedRow);
+                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
+                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
+                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
+                       InsertPlan& plan, std::int64_t rowTag, std::int64_t& failedRow);
 
 // Sends the rows that the command still keeps. True when they all went in; otherwise the
 // refused row's error has been shown as InsertBalancedRow shows one, `failedRow` holds its

@@ -12,8 +12,8 @@ namespace levelizer {
 // outside their range is the overflow error, never a silent wrap.
 inline int16_t ToInt16(long long value, const std::string& what = "the value") {
     if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        throw Error(Error::kOverflow, what + " " + std::to_string(value) +
-                                          " does not fit in a 16-bit integer");
+        throw Error(Error::kOverflow,
+                    what + " " + std::to_string(value) + " does not fit in a 16-bit integer");
     return static_cast<int16_t>(value);
 }
 

@@ -13,7 +13,9 @@ std::unique_ptr<UserInterface>& Installed() {
 
 }  // namespace
 
-UserInterface& CurrentUserInterface() { return *Installed(); }
+UserInterface& CurrentUserInterface() {
+    return *Installed();
+}
 
 std::unique_ptr<UserInterface> InstallUserInterface(std::unique_ptr<UserInterface> ui) {
     auto previous = std::move(Installed());

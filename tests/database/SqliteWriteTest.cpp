@@ -154,7 +154,7 @@ TEST_F(SqliteWrite, WaitsForAShortLockOfAnotherConnection) {
     auto insert = Insert(*cn);
     std::atomic<bool> held = false;
     std::jthread writer(HoldLock, db.Path(), "BEGIN EXCLUSIVE", std::chrono::milliseconds(700),
-                       std::ref(held));
+                        std::ref(held));
     while (!held) std::this_thread::yield();
     Recordset rs;
     rs.Open("SELECT count(*) AS n FROM [T]", *cn);  // a reader waits as well
@@ -171,7 +171,7 @@ TEST_F(SqliteWrite, GivesUpWhenTheLockOutlastsTheTimeout) {
     auto insert = Insert(*cn);
     std::atomic<bool> held = false;
     std::jthread writer(HoldLock, db.Path(), "BEGIN IMMEDIATE", std::chrono::milliseconds(2500),
-                       std::ref(held));
+                        std::ref(held));
     while (!held) std::this_thread::yield();
     try {
         Row(*insert, 1);
