@@ -1,6 +1,5 @@
 // The process entry: the argument text, the user interface, and the form's load.
 
-#include <stdexcept>
 #include <string>
 
 #include "launch/ArgumentText.h"
@@ -8,7 +7,7 @@
 #include "launch/StartupInterface.h"
 #include "launch/StoppingError.h"
 #include "launch/frmMain.h"
-#include "platform/Error.h"
+#include "platform/StandardStreams.h"
 
 namespace {
 
@@ -16,38 +15,26 @@ using namespace levelizer;
 
 int RunProgram(int argc, char** argv) {
     std::string argumentText = RebuildArgumentText(argc, argv).text;
-    // From here on the password is only in this process's private memory.
+    // From here on the passwords are only in this process's private memory.
     WipePasswordArguments(argc, argv);
 
     auto startup = ChooseStartupInterface();
 
     frmMain form(std::move(argumentText), RunConversionFromSettings);
     form.AttachWindow(startup->Window());
-    // Every error of a run ends here: shown, the status file left at "FAILURE", status 1.
-    try {
-        return form.Form_Load();
-    } catch (const Error& e) {
-        ReportStoppingError(e, form.mstrStatusFile);
-    } catch (const std::exception& e) {
-        ReportStoppingError(e, form.mstrStatusFile);
-    } catch (...) {
-        ReportStoppingError(std::runtime_error("unknown failure"), form.mstrStatusFile);
-    }
-    return 1;
+    return form.Form_Load();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before the form exists no status file is known.
+    // Before anything is opened: a file opened later must never become stdin, stdout or stderr.
+    SecureStandardStreams();
+    // Every error ends here: shown, status 1. The status file already says "FAILURE".
     try {
         return RunProgram(argc, argv);
-    } catch (const Error& e) {
-        ReportStoppingError(e, std::string());
-    } catch (const std::exception& e) {
-        ReportStoppingError(e, std::string());
     } catch (...) {
-        ReportStoppingError(std::runtime_error("unknown failure"), std::string());
+        ReportCurrentError();
     }
     return 1;
 }

@@ -10,19 +10,16 @@
 #include "conversion/RunLog.h"
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
+#include "conversion/StatusFiles.h"
 #include "database/OpenConnection.h"
 #include "output/InsertBalancedRow.h"
 #include "output/PrepareInsertCommand.h"
 #include "platform/Error.h"
-#include "platform/SingleByteTextFile.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
 
 namespace {
-
-constexpr std::string_view kFailure = "FAILURE";
-constexpr std::string_view kSuccess = "SUCCESS";
 
 // The busy pointer for as long as the run lasts, however it ends.
 class BusyPointer {
@@ -77,8 +74,9 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     const BusyPointer busy;
 
     // From here until the very end the host reads the run as failed.
-    WriteWholeTextFile(StatusFile, kFailure);
-    SingleByteTextFile log(LogPathFor(StatusFile));
+    // The log of an earlier run is emptied with it: its message belongs to no outcome of this run.
+    const StatusFiles files(StatusFile);
+    files.MarkFailure();
 
     const std::int16_t iLevelCount = LevelCountOf(Depth);
     auto state = std::make_unique<RunState>(iLevelCount, IncludeParents);
@@ -87,8 +85,7 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     std::unique_ptr<database::Connection> cn =
         database::OpenConnection(ServerName, Database, Trusted, UserName, Password);
     if (!cn) {
-        log.Write(kLogNoConnection);
-        log.Close();
+        files.Log(kLogNoConnection);
         progress.Finish(Failed(kLogNoConnection));
         return false;
     }
@@ -97,8 +94,7 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     if (ReadSource(*state, *cn, InputTable, ChildColumn, ParentColumn, DescColumn, ContextColumn) ==
         SourceOutcome::EmptySource) {
         const std::string message = LogEmptySource(InputTable);
-        log.Write(message);
-        log.Close();
+        files.Log(message);
         progress.Finish(Failed(message));
         return false;
     }
@@ -128,8 +124,7 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
         const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
         const std::string message = LogRecordNotInserted(
             IsTopRecord(s.bTwoPartKey, failed->Parent()), ChildColumn, ParentColumn);
-        log.Write(message);
-        log.Close();
+        files.Log(message);
         progress.Finish(Failed(message));
         return false;
     };
@@ -165,18 +160,8 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     cmdInsert.reset();
     cn->Close();
 
-    log.Write(kLogSuccess);
-    log.Close();
-    try {
-        WriteWholeTextFile(StatusFile, kSuccess);
-    } catch (...) {
-        // A status file emptied by a failed write would read as neither outcome.
-        try {
-            WriteWholeTextFile(StatusFile, kFailure);
-        } catch (...) {
-        }
-        throw;
-    }
+    files.Log(kLogSuccess);
+    files.MarkSuccess();
     progress.Finish(Summary(recordsRead, rowsWritten, shape));
     return true;
 }

@@ -28,8 +28,4 @@ inline std::string LogRecordNotInserted(bool topRecord, std::string_view childCo
     return message;
 }
 
-// The log sits beside the status file: the same path with its last four characters (".txt")
-// replaced by ".log". Error 5 when the path is too short to lose four characters.
-std::string LogPathFor(const std::string& statusFile);
-
 }  // namespace levelizer

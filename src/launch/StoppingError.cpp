@@ -1,24 +1,26 @@
 #include "launch/StoppingError.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
-#include "platform/SingleByteTextFile.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
 
 namespace {
 
-void Show(const std::string& text, const std::string& statusFile) noexcept {
+std::string TextOfCurrentError() {
     try {
-        std::string message = text;
-        std::string statusProblem = MarkStatusFailure(statusFile);
-        if (!statusProblem.empty())
-            message += "\nThe status file could not be set to FAILURE: " + statusProblem;
-        CurrentUserInterface().ShowMessage(message, kApplicationTitle, MessageIcon::Critical);
+        throw;
+    } catch (const Error& e) {
+        return DescribeError(e);
+    } catch (const std::bad_alloc&) {
+        return DescribeError(Error(Error::kOutOfMemory, "memory ran out"));
+    } catch (const std::exception& e) {
+        return std::string("Unexpected error: ") + e.what();
     } catch (...) {
-        // The user interface itself failed: stderr is the last place left to tell.
-        std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
+        return "Unexpected error: unknown failure";
     }
 }
 
@@ -29,29 +31,16 @@ std::string DescribeError(const Error& error) {
            ErrorKindName(error.Number()) + "): " + error.Text();
 }
 
-std::string MarkStatusFailure(const std::string& statusFile) noexcept {
-    if (statusFile.empty()) return {};
+void ReportCurrentError() noexcept {
+    std::string text;
     try {
-        WriteWholeTextFile(statusFile, "FAILURE");
-        return {};
-    } catch (const std::exception& e) {
-        return e.what();
+        text = TextOfCurrentError();
+        CurrentUserInterface().ShowMessage(text, kApplicationTitle, MessageIcon::Critical);
     } catch (...) {
-        return "unknown failure";
-    }
-}
-
-void ReportStoppingError(const Error& error, const std::string& statusFile) noexcept {
-    try {
-        Show(DescribeError(error), statusFile);
-    } catch (...) {
-    }
-}
-
-void ReportStoppingError(const std::exception& error, const std::string& statusFile) noexcept {
-    try {
-        Show(std::string("Unexpected error: ") + error.what(), statusFile);
-    } catch (...) {
+        // The user interface itself failed: stderr is the last place left to tell. A closed
+        // or broken stderr only makes this write fail.
+        std::fprintf(stderr, "%s: %s\n", kApplicationTitle,
+                     text.empty() ? "the error could not be described" : text.c_str());
     }
 }
 

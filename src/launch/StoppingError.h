@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 
 #include "platform/Error.h"
@@ -13,15 +12,11 @@ inline constexpr const char* kApplicationTitle = "Levelizer";
 // The text of that box: the error's number, its kind and what went wrong with what.
 std::string DescribeError(const Error& error);
 
-// Leaves the status file at "FAILURE" so that the host can never read an earlier run's
-// "SUCCESS" as this run's outcome. Empty when it was written (or no status file is named),
-// otherwise why it could not be.
-std::string MarkStatusFailure(const std::string& statusFile) noexcept;
-
-// Reports an error with which the program stops: the status file, when named, is set to
-// "FAILURE" and the error is shown with the critical icon. Never throws.
-void ReportStoppingError(const Error& error, const std::string& statusFile) noexcept;
-// The same for a failure of the machine itself (out of memory, ...).
-void ReportStoppingError(const std::exception& error, const std::string& statusFile) noexcept;
+// Shows the error being handled, with the critical icon; call it only inside a catch block.
+// The program's own errors show their number and text, a lack of memory says so, anything
+// else is an unexpected error. The status file is not touched: every road that can fail has
+// already left it at "FAILURE" before the error came. Never throws; if the user interface
+// fails, stderr is told.
+void ReportCurrentError() noexcept;
 
 }  // namespace levelizer

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "conversion/StatusFiles.h"
 #include "launch/CommandLineTokens.h"
 #include "launch/SettingsWindow.h"
-#include "launch/StatusFilePath.h"
 #include "launch/StoppingError.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
@@ -48,16 +48,7 @@ int frmMain::Form_Load() {
     GetCommandLine();
 
     if (m_commandline) {
-        RunSettings settings;
-        try {
-            settings = GatherRunSettings();
-        } catch (const Error&) {
-            // An earlier run's "SUCCESS" must not stand for this run. The process entry sets
-            // it again while reporting, and says so if the file cannot be written.
-            MarkStatusFailure(mstrStatusFile);
-            throw;
-        }
-        bool succeeded = runConversion_(settings);
+        bool succeeded = runConversion_(GatherRunSettingsForRun());
         // The form unloads here; with it gone the process ends once this handler returns.
         return succeeded ? 0 : 1;
     }
@@ -107,7 +98,7 @@ bool frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
 
     if (name == "N") {
         try {
-            mstrStatusFile = StatusFilePathFromSwitch(value);
+            mstrStatusFile = StatusFiles::FromSwitch(value).StatusPath();
         } catch (const Error& e) {
             // The later N names no status file, so none is known any more: the program stops
             // without touching a file named by an earlier N.
@@ -153,16 +144,31 @@ RunSettings frmMain::GatherRunSettings() const {
     return s;
 }
 
+RunSettings frmMain::GatherRunSettingsForRun() const {
+    try {
+        return GatherRunSettings();
+    } catch (const Error& e) {
+        // The run that was asked for will not happen: an earlier run's "SUCCESS" and its log
+        // must not stand for it. The run itself does the same once it starts.
+        if (mstrStatusFile.empty()) throw;
+        try {
+            StatusFiles(mstrStatusFile).MarkFailure();
+        } catch (const Error& statusError) {
+            throw Error(e.Number(), e.Text() + "\nThe status file could not be set to FAILURE: " +
+                                        statusError.Text());
+        }
+        throw;
+    }
+}
+
 void frmMain::cmdContinue_Click() {
     // A window's handler must not let an error escape into the toolkit's event loop; the
     // person sees it and may correct the settings.
     try {
         lastRunSucceeded_ = false;
-        lastRunSucceeded_ = runConversion_(GatherRunSettings());
-    } catch (const Error& e) {
-        ReportStoppingError(e, mstrStatusFile);
-    } catch (const std::exception& e) {
-        ReportStoppingError(e, mstrStatusFile);
+        lastRunSucceeded_ = runConversion_(GatherRunSettingsForRun());
+    } catch (...) {
+        ReportCurrentError();
     }
 }
 

@@ -46,7 +46,8 @@ public:
 
     // The load handler; returns the process exit status (0 only after a successful run).
     // Errors are not caught here: they reach the process entry, which shows them. When the
-    // settings cannot be gathered the status file, if named, is first set to "FAILURE".
+    // settings cannot be gathered the status file, if named, is first set to "FAILURE" and the
+    // log emptied.
     int Form_Load();
     // Tokenises the argument text and applies every switch. A value of N that names no status
     // file stops the reading with the invalid-argument error.
@@ -60,6 +61,9 @@ public:
     void cmdExit_Click();
 
 private:
+    // GatherRunSettings for a run about to start: on an error the status files are first
+    // marked failed, and a status file that cannot be written is added to the error's text.
+    RunSettings GatherRunSettingsForRun() const;
     // `secretToken`: the switch token is itself the password (the value of a P before it), so
     // a message may show neither its name nor its value.
     // True when the name was one of the fourteen switches.

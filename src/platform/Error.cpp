@@ -8,6 +8,8 @@ std::string ErrorKindName(int number) {
             return "Invalid procedure call or argument";
         case Error::kOverflow:
             return "Overflow";
+        case Error::kOutOfMemory:
+            return "Out of memory";
         case Error::kOutOfRange:
             return "Subscript out of range";
         case Error::kTypeMismatch:

@@ -6,12 +6,13 @@
 namespace levelizer {
 
 // The one error type of the program: a number that tells the kind of failure and a text that
-// says what went wrong with what. Only the two output procedures catch errors; everything else
-// lets them reach the process entry.
+// says what went wrong with what. Few places catch errors: the two output procedures, the run's
+// own failure roads, and the process entry and the window's buttons, which show them.
 class Error : public std::runtime_error {
 public:
     static constexpr int kInvalidArgument = 5;
     static constexpr int kOverflow = 6;
+    static constexpr int kOutOfMemory = 7;
     static constexpr int kOutOfRange = 9;
     static constexpr int kTypeMismatch = 13;
     static constexpr int kInvalidUseOfNull = 94;

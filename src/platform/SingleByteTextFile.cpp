@@ -1,13 +1,8 @@
 #include "platform/SingleByteTextFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
-#include "platform/Error.h"
+#include "platform/ReplaceFile.h"
 
 namespace levelizer {
 
@@ -58,11 +53,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& cp) {
     return length;
 }
 
-Error FileError(const std::string& what, const std::string& path, int err) {
-    return Error(Error::kFileAccess,
-                 "the file '" + path + "' could not be " + what + ": " + std::strerror(err));
-}
-
 }  // namespace
 
 std::string ToWindows1252(std::string_view utf8) {
@@ -84,46 +74,8 @@ std::string ToWindows1252(std::string_view utf8) {
     return out;
 }
 
-SingleByteTextFile::SingleByteTextFile(const std::string& path) : path_(path) {
-    if (path.empty())
-        throw Error(Error::kFileAccess, "a file with an empty name cannot be opened for writing");
-    do {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw FileError("opened for writing", path, errno);
-}
-
-SingleByteTextFile::~SingleByteTextFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void SingleByteTextFile::Write(std::string_view utf8Text) {
-    if (fd_ < 0)
-        throw Error(Error::kFileAccess, "the file '" + path_ + "' is closed and cannot be written");
-    std::string bytes = ToWindows1252(utf8Text);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("written", path_, errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-void SingleByteTextFile::Close() {
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    // close is not retried on EINTR: on Linux the descriptor is gone either way.
-    if (::close(fd) != 0 && errno != EINTR) throw FileError("closed", path_, errno);
-}
-
 void WriteWholeTextFile(const std::string& path, std::string_view utf8Text) {
-    SingleByteTextFile file(path);
-    file.Write(utf8Text);
-    file.Close();
+    ReplaceFileContent(path, ToWindows1252(utf8Text));
 }
 
 }  // namespace levelizer

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/StatusFilePath.h"
+#include "conversion/StatusFiles.h"
 #include "launch/frmMain.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
@@ -179,7 +179,8 @@ TEST(StatusFilePath, FromTheValueOfN) {
         {"dir@@7", "dirTRVL.txt"},
         {"My Runs/@1", "My Runs/TRVL1.txt"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StatusFilePathFromSwitch(c.value), c.path) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusFiles::FromSwitch(c.value).StatusPath(), c.path) << c.value;
 }
 
 TEST_F(CommandLine, StatusPathTakesTheLaterN) {

@@ -95,30 +95,10 @@ TEST_F(TextFileFolder, WholeFileReplacesLongerContentsWithoutLineEnd) {
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
-TEST_F(TextFileFolder, OpenFileEmptiesAtOnceAndWritesInCodePage) {
+TEST_F(TextFileFolder, WritesInTheCodePage) {
     std::string path = PathOf("TRVL42.log");
-    WriteWholeTextFile(path, "an older message");
-    {
-        SingleByteTextFile file(path);
-        EXPECT_EQ(fs::file_size(path), 0u);  // emptied on opening, before any write
-        file.Write("Record could not be inserted! ");
-        file.Write("'Käse–€'");
-        EXPECT_EQ(Contents(path), "Record could not be inserted! 'K\xE4se\x96\x80'");
-    }
+    WriteWholeTextFile(path, "Record could not be inserted! 'Käse–€'");
     EXPECT_EQ(Contents(path), "Record could not be inserted! 'K\xE4se\x96\x80'");
-}
-
-TEST_F(TextFileFolder, WriteAfterCloseIsAnError) {
-    SingleByteTextFile file(PathOf("a.txt"));
-    file.Close();
-    EXPECT_FALSE(file.IsOpen());
-    file.Close();
-    try {
-        file.Write("x");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kFileAccess);
-    }
 }
 
 TEST_F(TextFileFolder, PathsThatCannotBeOpenedAreError75NamingThePath) {
