@@ -1,11 +1,14 @@
 // The process entry: the argument text, the user interface, and the form's load.
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "launch/ArgumentText.h"
 #include "launch/ConversionRunner.h"
 #include "launch/StartupInterface.h"
 #include "launch/StoppingError.h"
+#include "launch/TerminalAnswer.h"
 #include "launch/frmMain.h"
 #include "platform/StandardStreams.h"
 
@@ -17,6 +20,10 @@ int RunProgram(int argc, char** argv) {
     std::string argumentText = RebuildArgumentText(argc, argv).text;
     // From here on the passwords are only in this process's private memory.
     WipePasswordArguments(argc, argv);
+
+    // `--help` and `--version` alone: answered before any window or file is touched.
+    if (const std::optional<std::string> answer = TerminalAnswerFor(argumentText))
+        return WriteTerminalAnswer(*answer, stdout, stderr);
 
     auto startup = ChooseStartupInterface();
 

@@ -1,0 +1,68 @@
+#include "launch/TerminalAnswer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "launch/CommandLineTokens.h"
+#include "launch/ProjectVersion.h"
+
+namespace levelizer {
+
+std::optional<std::string> TerminalAnswerFor(std::string_view argumentText) {
+    const std::vector<std::string> tokens = TokeniseCommandLine(argumentText);
+    if (tokens.size() != 1) return std::nullopt;
+    if (tokens.front() == "--help") return HelpText();
+    if (tokens.front() == "--version") return VersionText();
+    return std::nullopt;
+}
+
+int WriteTerminalAnswer(const std::string& answer, std::FILE* out, std::FILE* err) {
+    errno = 0;
+    const bool written = std::fwrite(answer.data(), 1, answer.size(), out) == answer.size() &&
+                         std::fflush(out) == 0 && std::ferror(out) == 0;
+    if (written) return 0;
+    const int reason = errno;
+    std::fprintf(err, "Levelizer: the text could not be written to standard output: %s\n",
+                 reason != 0 ? std::strerror(reason) : "write error");
+    return 1;
+}
+
+std::string HelpText() {
+    return "Usage: levelizer /N folder/@number /i input-table /o output-table /n True|False\n"
+           "                 /l levels /c child-column[,column] /p parent-column[,column]\n"
+           "                 [/d description-column] [/t context-column]\n"
+           "                 /S sqlite|odbc:connection-string|server /D database\n"
+           "                 /T True|False [/U user /P password]\n"
+           "       levelizer --help | --version\n"
+           "\n"
+           "Balances a parent-child hierarchy of uneven depth from the input table to a fixed\n"
+           "number of levels and inserts one row per node into the output table. The outcome\n"
+           "is in the status file folder/TRVLnumber.txt (FAILURE or SUCCESS) and the log\n"
+           "TRVLnumber.log beside it; the exit status is 0 after a complete run.\n"
+           "\n"
+           "  /N folder/@number  the status file; the folder ends in its own separator\n"
+           "  /i table           the input table\n"
+           "  /o table           the output table; it must exist\n"
+           "  /n True|False      whether nodes that are the parent of another get a row\n"
+           "  /l levels          the number of levels, the node's own included (1 to 10921)\n"
+           "  /c column[,column] the child key column(s), in both tables\n"
+           "  /p column[,column] the parent key column(s), in both tables\n"
+           "  /d column          the description column (optional)\n"
+           "  /t column          the context column (optional)\n"
+           "  /S database        sqlite, odbc: and a connection string, or a SQL Server name\n"
+           "  /D name            the database; with /S sqlite the database file\n"
+           "  /T True|False      a trusted login, or the login by /U user and /P password\n"
+           "\n"
+           "Example:\n"
+           "  levelizer /N ./@1 /i Units /o Levels /n True /l 4 /c Code /p ParentCode /S sqlite "
+           "/D units.db /T True\n"
+           "\n"
+           "The manual: man levelizer (man -l man/levelizer.1 in the source tree).\n";
+}
+
+std::string VersionText() {
+    return "Levelizer " LEVELIZER_PROJECT_VERSION "\n";
+}
+
+}  // namespace levelizer
