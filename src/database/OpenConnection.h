@@ -29,8 +29,4 @@ void ConfigureConnection(Connection& connection, const std::string& sServerName,
                          const std::string& sDatabase, bool bTrusted, const std::string& sUserName,
                          const std::string& sPassword);
 
-// `text` with every occurrence of a non-empty password replaced by "****", also in the form a
-// connection string gives it (each "}" doubled).
-std::string MaskPassword(std::string_view text, std::string_view password);
-
 }  // namespace levelizer::database

@@ -113,6 +113,55 @@ TEST_F(Secrets, ThePasswordReachesNoFileAndNoOutputWhateverTheRunDoes) {
     EXPECT_GE(succeeded, 2) << "the successful roads were not taken";
 }
 
+// The diagnostic records of a stderr line, split where the records are joined.
+std::vector<std::string> Records(const std::string& line) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find("; [", start)) != std::string::npos; start = at + 2)
+        records.push_back(line.substr(start, at - start));
+    records.push_back(line.substr(start));
+    return records;
+}
+
+// A password that is a word or a few letters of a driver's own message: what reaches stderr
+// must not show where it stands in that message (as "Un********" would for "able").
+TEST_F(Secrets, APasswordInsideTheDriversOwnWordsIsNotPointedAt) {
+    struct Case {
+        const char* server;
+        const char* driverWords;  // a part of that driver's message, to know the road was taken
+        std::vector<std::string> passwords;
+    } cases[] = {
+        {"odbc:Driver=NoSuchDriver", "Can't open lib", {"found", "o", "lib", "file not"}},
+        {"127.0.0.1,1", "Unable to connect", {"able", "x", "connect", "a"}},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.server).find("odbc:") != 0 && !OdbcDriver("libtdsodbc.so")) continue;
+        // The road with a password the message cannot hold shows the driver's words.
+        ProcessOutcome plain =
+            RunWith({{"/T", "False"}, {"/U", "planner"}, {"/P", kSecret}, {"/S", c.server}});
+        ASSERT_TRUE(Contains(plain.err, c.driverWords)) << plain.err;
+        for (const auto& password : c.passwords) {
+            SCOPED_TRACE(c.server + std::string(" with the password ") + password);
+            ProcessOutcome outcome =
+                RunWith({{"/T", "False"}, {"/U", "planner"}, {"/P", password}, {"/S", c.server}});
+            EXPECT_TRUE(outcome.Exited(1)) << outcome.err;
+            EXPECT_FALSE(Contains(outcome.err, "*")) << outcome.err;
+            // Record by record, the driver's text is either the same as on the plain road or
+            // withheld whole; at least one holds the password, so at least one is withheld.
+            const auto records = Records(outcome.err);
+            const auto plainRecords = Records(plain.err);
+            ASSERT_EQ(records.size(), plainRecords.size()) << outcome.err;
+            int withheld = 0;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (records[i] == plainRecords[i]) continue;
+                EXPECT_TRUE(Contains(records[i], "(the text is withheld")) << records[i];
+                ++withheld;
+            }
+            EXPECT_GE(withheld, 1) << outcome.err;
+        }
+    }
+}
+
 // The run waits on a locked database, which keeps it alive long enough to be looked at.
 TEST_F(Secrets, ThePasswordIsGoneFromTheProcessArgumentsOnceItHasStarted) {
     SqliteHolder holder(db_.Path());

@@ -6,28 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "database/SecretMask.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
 
-// Removes secrets from texts that leave the backend. A driver may echo the connection string,
-// or a server its login, in a diagnostic; the password must not travel on in an error text.
-class SecretMask {
-public:
-    SecretMask() = default;
-    explicit SecretMask(std::string secret);
-    std::string Apply(std::string text) const;
-
-private:
-    std::vector<std::string> secrets_;  // the secret as given and as brace-quoted
-};
-
 // Every diagnostic record of a handle, as "[SQLSTATE] text" joined by "; ", in the order the
-// driver gives them; a note when there is none.
-std::string DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle);
+// driver gives them, each text put through the mask; a note when there is none.
+std::string DiagnosticRecords(SQLSMALLINT handleType, SQLHANDLE handle, const SecretMask& mask);
 
-// The error (the database error number) with `what` and every diagnostic record of the
-// handle, with the secrets masked.
+// The error (the database error number) with `what`, a text of our own, and every diagnostic
+// record of the handle, masked.
 Error OdbcError(std::string_view what, SQLSMALLINT handleType, SQLHANDLE handle,
                 const SecretMask& mask);
 

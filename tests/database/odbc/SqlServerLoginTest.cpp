@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/Connection.h"
+#include "database/SecretMask.h"
 #include "database/odbc/OdbcTestEnvironment.h"
 #include "database/odbc/TdsListener.h"
 #include "platform/Error.h"
@@ -69,12 +70,12 @@ TEST(SqlServerLogin, UserLoginSendsExactlyTheGivenUserPasswordAndDatabase) {
     // FreeTDS cuts the ",port" off the name in place, a NUL where the comma was.
     EXPECT_THAT(login.serverName, StartsWith("127.0.0.1"));
 
-    // The refusal reaches the caller with every record and its state, but the password that
-    // the listener echoes does not.
+    // The refusal reaches the caller with every record and its state, but the record in which
+    // the listener echoes the password is withheld whole, so that no part of it points at it.
     EXPECT_EQ(error.Number(), Error::kDatabase);
     EXPECT_THAT(error.Text(), HasSubstr("the ODBC connection could not be opened: "));
     EXPECT_THAT(error.Text(), ContainsRegex(R"(\[[0-9A-Z]{5}\] .*; \[[0-9A-Z]{5}\] )"));
-    EXPECT_THAT(error.Text(), HasSubstr("Login failed for user 'levelizer_ü' with the password"));
+    EXPECT_THAT(error.Text(), HasSubstr(std::string("] ") + SecretMask::kWithheld));
     EXPECT_THAT(error.Text(), Not(HasSubstr(password)));
     EXPECT_THAT(error.Text(), Not(HasSubstr("p@ss")));
 }
