@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "database/BracketNames.h"
 #include "database/BuildSourceQuery.h"
 #include "database/Connection.h"
-#include "database/sqlite/BracketNames.h"
 #include "output/PrepareInsertCommand.h"
 #include "platform/RecordingUserInterface.h"
 
@@ -163,7 +163,7 @@ Fuzz& Shared() {
 
 void CheckSelect(Fuzz& fuzz, const std::string& query, const Names& names,
                  const std::vector<std::string>& aliases, const std::vector<std::string>& values) {
-    const std::string sql = database::sqlite::TranslateBracketNames(query);
+    const std::string sql = database::TranslateBracketNames(query);
     std::vector<Event> events;
     sqlite3_stmt* stmt = fuzz.checker->Prepare(sql, events);
     std::multiset<std::string> read;
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!command)
         Fail("the insert command is not prepared",
              (*fuzz.ui).messages.empty() ? "" : (*fuzz.ui).messages.back().text);
-    const std::string insert = database::sqlite::TranslateBracketNames(command->CommandText);
+    const std::string insert = database::TranslateBracketNames(command->CommandText);
     std::vector<Event> events;
     sqlite3_stmt* stmt = fuzz.checker->Prepare(insert, events);
     for (const Event& e : events)

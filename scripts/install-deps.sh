@@ -11,6 +11,8 @@ packages=(
     libsqlite3-dev sqlite3
     # ODBC: the driver manager, FreeTDS for SQL Server, and the SQLite driver the tests use
     unixodbc unixodbc-dev tdsodbc libsqliteodbc
+    # real servers that the tests start on loopback for themselves, and their ODBC drivers
+    postgresql mariadb-server odbc-postgresql odbc-mariadb
     # the settings window and its tests
     # (xcb: the display probe; xdotool: the test that closes the start-up message on Xvfb)
     qt6-base-dev libxcb1-dev xvfb xauth x11-utils xdotool

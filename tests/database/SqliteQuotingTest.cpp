@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "database/BracketNames.h"
 #include "database/Command.h"
 #include "database/QuoteName.h"
 #include "database/Recordset.h"
 #include "database/TempSqliteDb.h"
-#include "database/sqlite/BracketNames.h"
-#include "database/sqlite/WrappedColumns.h"
+#include "database/WrappedColumns.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -41,7 +41,7 @@ TEST(BracketNames, BecomeDoubleQuotedNames) {
         {"SELECT [a", "SELECT [a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sqlite::TranslateBracketNames(c.sqlServer), c.sqlite) << c.sqlServer;
+        EXPECT_EQ(TranslateBracketNames(c.sqlServer), c.sqlite) << c.sqlServer;
 }
 
 // Names with every character that matters to quoting, surrounding blanks included (written
@@ -114,7 +114,7 @@ TEST(WrappedColumns, ProbeHasTheBareColumns) {
          "SELECT 'RTRIM(a)' AS c, b /* RTRIM(c) */ FROM t"},
     };
     for (const auto& c : cases) {
-        const auto probe = sqlite::UnwrapColumnFunctions(c.statement, c.columns);
+        const auto probe = UnwrapColumnFunctions(c.statement, c.columns);
         if (c.probe)
             EXPECT_EQ(probe.value_or("<none>"), c.probe) << c.statement;
         else

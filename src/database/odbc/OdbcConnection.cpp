@@ -78,6 +78,7 @@ std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& p
     CheckOdbc(result, "the ODBC connection could not be opened", SQL_HANDLE_DBC, dbc,
               session->Mask());
     session->MarkConnected();
+    session->LearnDialect();
     return std::make_unique<OdbcConnection>(std::move(session));
 }
 

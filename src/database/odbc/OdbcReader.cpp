@@ -1,5 +1,11 @@
 #include "database/odbc/OdbcReader.h"
 
+#include <sqlext.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "database/WrappedColumns.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
@@ -12,22 +18,27 @@ constexpr std::size_t kChunkCharacters = 4096;
 
 }  // namespace
 
-OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& sql)
-    : statement_(std::move(session)), chunk_(kChunkCharacters, u'\0') {
-    std::u16string text = Utf8ToUtf16(sql, "statement");
-    statement_.Check(SQLExecDirectW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
-                                    static_cast<SQLINTEGER>(text.size())),
-                     "the ODBC driver could not run the query");
+namespace {
 
+struct Described {
+    std::string name;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    std::string typeName;
+};
+
+// The result columns of an executed or prepared statement, as the driver describes them.
+std::vector<Described> Describe(const OdbcStatementHandle& statement, bool withTypeNames) {
     SQLSMALLINT count = 0;
-    statement_.Check(SQLNumResultCols(statement_.Get(), &count),
-                     "the ODBC driver could not describe the query's result");
+    statement.Check(SQLNumResultCols(statement.Get(), &count),
+                    "the ODBC driver could not describe the query's result");
+    std::vector<Described> columns;
     std::u16string name(256, u'\0');
     for (SQLUSMALLINT column = 1; column <= count; ++column) {
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         auto describe = [&] {
-            return SQLDescribeColW(statement_.Get(), column,
+            return SQLDescribeColW(statement.Get(), column,
                                    reinterpret_cast<SQLWCHAR*>(name.data()),
                                    static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
                                    &size, &digits, &nullable);
@@ -37,12 +48,73 @@ OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& 
             name.assign(static_cast<std::size_t>(nameLength) + 1, u'\0');
             result = describe();
         }
-        statement_.Check(result, "the ODBC driver could not describe a column of the result");
+        statement.Check(result, "the ODBC driver could not describe a column of the result");
+        Described described;
+        described.name = Utf16ToUtf8(std::u16string_view(name.data(), nameLength));
+        described.sqlType = sqlType;
+        described.size = size;
+        if (withTypeNames) {
+            char16_t typeName[128] = {};
+            SQLSMALLINT typeLength = 0;
+            if (SQL_SUCCEEDED(SQLColAttributeW(statement.Get(), column, SQL_DESC_TYPE_NAME,
+                                               typeName, sizeof typeName, &typeLength, nullptr)))
+                described.typeName = Utf16ToUtf8(std::u16string_view(
+                    typeName, std::min<std::size_t>(
+                                  static_cast<std::size_t>(std::max<SQLSMALLINT>(typeLength, 0)) /
+                                      sizeof(char16_t),
+                                  std::size(typeName) - 1)));
+        }
+        columns.push_back(std::move(described));
+    }
+    return columns;
+}
+
+// What a database other than SQL Server declares for the columns that the select list wraps in
+// a trimming function: its driver describes RTRIM(column) as text of its own choosing (long
+// text for PostgreSQL, VARCHAR(255) for SQLite), so the same statement with the bare columns is
+// prepared, never run, and described instead. Nothing when the statement has no such item or
+// the driver cannot describe a statement it has not run.
+std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSession> session,
+                                                          const std::string& statement,
+                                                          std::size_t columns) {
+    const auto probe = UnwrapColumnFunctions(statement, columns);
+    if (!probe) return std::nullopt;
+    try {
+        OdbcStatementHandle handle(session);
+        std::u16string text = Utf8ToUtf16(session->SqlText(*probe), "statement");
+        if (!SQL_SUCCEEDED(SQLPrepareW(handle.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()))))
+            return std::nullopt;
+        auto described = Describe(handle, true);
+        if (described.size() != columns) return std::nullopt;
+        return described;
+    } catch (const Error&) {
+        return std::nullopt;  // only a better description; the statement's own still holds
+    }
+}
+
+}  // namespace
+
+OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& sql)
+    : statement_(session), chunk_(kChunkCharacters, u'\0') {
+    const bool asDeclared = !session->IsSqlServer();
+    std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
+    statement_.Check(SQLExecDirectW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                                    static_cast<SQLINTEGER>(text.size())),
+                     "the ODBC driver could not run the query");
+
+    const std::vector<Described> described = Describe(statement_, asDeclared);
+    std::optional<std::vector<Described>> bare;
+    if (asDeclared) bare = DescribeBareColumns(session, sql, described.size());
+    for (std::size_t i = 0; i < described.size(); ++i) {
         ColumnInfo info;
-        info.name = Utf16ToUtf8(std::u16string_view(name.data(), nameLength));
-        const FieldType type = FieldTypeFromSql(sqlType, size);
-        info.type = type.type;
-        info.definedSize = type.definedSize;
+        info.name = described[i].name;
+        const Described& type = bare ? (*bare)[i] : described[i];
+        const FieldType field = asDeclared
+                                    ? FieldTypeAsDeclared(type.sqlType, type.size, type.typeName)
+                                    : FieldTypeFromSql(type.sqlType, type.size);
+        info.type = field.type;
+        info.definedSize = field.definedSize;
         columns_.push_back(std::move(info));
     }
     values_.resize(columns_.size());

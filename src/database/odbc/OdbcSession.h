@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/odbc/OdbcDiagnostics.h"
@@ -32,6 +33,15 @@ public:
     OdbcSession& operator=(const OdbcSession&) = delete;
 
     SQLHDBC Connection() const { return connection_.Get(); }
+    // Asks the driver of the open connection how it quotes names and whether a SQL Server
+    // stands behind it; called once, right after connecting.
+    void LearnDialect();
+    // A SQL Server: its names stay in square brackets and its drivers' column types count as
+    // they are.
+    bool IsSqlServer() const { return sqlServer_; }
+    // A statement written with names in square brackets, as the driver's database reads it:
+    // each name in the driver's own quote character, with that character doubled inside.
+    std::string SqlText(const std::string& statement) const;
     const SecretMask& Mask() const { return mask_; }
     bool Connected() const { return connected_; }
     void MarkConnected() { connected_ = true; }
@@ -64,6 +74,8 @@ private:
     OdbcHandle connection_;
     SecretMask mask_;
     bool connected_ = false;
+    bool sqlServer_ = false;
+    char quote_ = 0;                       // 0: names stay in square brackets
     std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders
     std::vector<OdbcRowKeeper*> keepers_;  // the statements that may keep rows
 };

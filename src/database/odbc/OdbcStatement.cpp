@@ -34,11 +34,12 @@ bool HasTransactions(SQLHDBC connection) {
 
 OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
                              std::span<const Parameter> parameters, std::size_t batchRows)
-    : statement_(std::move(session)), markers_(parameters.size()), batchRows_(batchRows) {
-    std::u16string text = Utf8ToUtf16(sql, "statement");
+    : statement_(session), markers_(parameters.size()), batchRows_(batchRows) {
+    std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
                      "the ODBC driver could not prepare the statement");
+    CheckPreparedStatement();
     // Not every driver counts the markers; where one does, a mismatch is told now rather than
     // as a vaguer failure of the first row.
     SQLSMALLINT count = 0;
@@ -53,6 +54,24 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
     // transactions that cannot be done, so every row goes at once.
     useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
     statement_.Session().Register(this);
+}
+
+void OdbcStatement::CheckPreparedStatement() const {
+    // Some drivers (psqlODBC, Microsoft's) only note the text at SQLPrepare and have the server
+    // look at it when the statement runs, so a missing table or column would be found only at
+    // the first row. Asking for the result's shape makes them have it parsed now. Only a
+    // refusal of the statement itself (SQLSTATE class 42: syntax or access rule) counts; a
+    // driver that cannot describe a statement before it runs is no failure.
+    SQLSMALLINT columns = 0;
+    const SQLRETURN result = SQLNumResultCols(statement_.Get(), &columns);
+    if (SQL_SUCCEEDED(result)) return;
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement_.Get(), 1, state, &native, nullptr,
+                                     0, &length)) &&
+        state[0] == u'4' && state[1] == u'2')
+        statement_.Check(result, "the database refused the statement");
 }
 
 OdbcStatement::~OdbcStatement() {

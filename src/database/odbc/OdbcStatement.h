@@ -43,6 +43,7 @@ public:
     std::size_t BatchesSent() const { return batchesSent_; }
 
 private:
+    void CheckPreparedStatement() const;
     void SendKeptRows() noexcept override;
     void CheckCount(std::span<const Parameter> parameters) const;
     // One row now: the values of `parameters` go to `values_`, then BindAndRun.

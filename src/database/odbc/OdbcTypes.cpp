@@ -100,6 +100,34 @@ FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize) {
     }
 }
 
+namespace {
+
+bool IsText(int type) {
+    return type == adChar || type == adVarChar || type == adLongVarChar || type == adWChar ||
+           type == adVarWChar || type == adLongVarWChar;
+}
+
+bool IsLong(int type) {
+    return type == adLongVarChar || type == adLongVarWChar;
+}
+
+}  // namespace
+
+FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName) {
+    const FieldType described = FieldTypeFromSql(sqlType, columnSize);
+    if (!IsText(described.type) || typeName.empty()) return described;
+    const FieldType declared = FieldTypeFromDeclaration(typeName);
+    if (!IsText(declared.type)) return described;
+    if (IsLong(declared.type)) return {declared.type, 0};
+    if (declared.definedSize > 0) return declared;
+    // A name without its length ("varchar" as most drivers give it): the described size.
+    if (IsLong(described.type)) {
+        const bool wide = declared.type == adWChar || declared.type == adVarWChar;
+        return {wide ? adLongVarWChar : adLongVarChar, 0};
+    }
+    return {declared.type, described.definedSize};
+}
+
 ParameterBinding BindingForParameter(int type, long size, std::u16string_view value,
                                      std::string_view name) {
     const bool decimal = type == adDecimal || type == adNumeric;

@@ -4,21 +4,27 @@
 
 #include <string_view>
 
+#include "database/DeclaredType.h"
+
 namespace levelizer::database {
 
 // The defined size that a column of unlimited length reports (varchar(max), text, xml ...).
 inline constexpr long kUnlimitedSize = 2147483647;
-
-struct FieldType {
-    int type = 0;          // DataType code
-    long definedSize = 0;  // in characters for text, in bytes for the rest
-};
 
 // The DataType code and defined size of a result column from what SQLDescribeCol tells.
 // Variable-length columns of unlimited length (drivers report varchar(max) with the column
 // size 0 or as a long type with 2^30-1 or 2^31-1) count as the long types with the unlimited
 // size, as the provider reports them, whatever driver stands behind.
 FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize);
+
+// The same for a database other than SQL Server, whose drivers describe a column by what they
+// deliver rather than by its declaration: MariaDB's Unicode driver gives a VARCHAR(4) as a wide
+// varchar, the SQLite driver a CHAR(4) as a varchar, and a TEXT column has some size of the
+// driver's. A character column therefore takes the type its declared type name (`typeName`, as
+// SQL_DESC_TYPE_NAME gives it) stands for, as the SQLite backend types a declared column, with
+// the declared length or else the described size; a long text type has no defined size. Every
+// other column is typed as FieldTypeFromSql types it.
+FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName);
 
 struct ParameterBinding {
     SQLSMALLINT sqlType = 0;

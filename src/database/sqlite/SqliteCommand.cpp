@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "database/sqlite/BracketNames.h"
+#include "database/BracketNames.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
 

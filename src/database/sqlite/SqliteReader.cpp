@@ -1,9 +1,9 @@
 #include "database/sqlite/SqliteReader.h"
 
+#include "database/BracketNames.h"
 #include "database/DataType.h"
-#include "database/sqlite/BracketNames.h"
-#include "database/sqlite/DeclaredType.h"
-#include "database/sqlite/WrappedColumns.h"
+#include "database/DeclaredType.h"
+#include "database/WrappedColumns.h"
 #include "platform/Error.h"
 
 namespace levelizer::database::sqlite {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "database/sqlite/SqlLexer.h"
+#include "database/SqlLexer.h"
 #include "database/sqlite/SqliteSession.h"
 
 namespace levelizer::database::sqlite {

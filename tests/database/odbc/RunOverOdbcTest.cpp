@@ -126,11 +126,8 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
                                   server, file, true, "", ""));
         EXPECT_EQ(FileBytes(status), "SUCCESS");
         EXPECT_TRUE(ui->messages.empty());
-        // The filler's length is the size that each backend reports for the parent column,
-        // which differs; its place is what counts here.
         return db.Rows(
-            "SELECT Code, rtrim(ParentCode, '_'), Level_1, Prefix_1, Child_Prefix FROM Dst"
-            " ORDER BY rowid");
+            "SELECT Code, ParentCode, Level_1, Prefix_1, Child_Prefix FROM Dst ORDER BY rowid");
     };
     const auto written = run(overOdbc, DataSourceFor(overOdbc), "");
     ASSERT_EQ(written.size(), 2500u);

@@ -1,6 +1,6 @@
-#include "database/sqlite/SqlLexer.h"
+#include "database/SqlLexer.h"
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 namespace {
 
@@ -60,4 +60,4 @@ Token NextToken(std::string_view text, std::size_t pos) {
     return {TokenKind::Symbol, pos, pos + 1};
 }
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 // SQLite knows the declared type of a result column only when the column is a bare column
 // reference; RTRIM("Code") AS Child1 has none. A server reports the type of the column inside
@@ -20,4 +20,4 @@ namespace levelizer::database::sqlite {
 std::optional<std::string> UnwrapColumnFunctions(std::string_view sqliteStatement,
                                                  std::size_t columnCount);
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

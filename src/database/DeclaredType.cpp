@@ -1,4 +1,4 @@
-#include "database/sqlite/DeclaredType.h"
+#include "database/DeclaredType.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "database/DataType.h"
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 namespace {
 
@@ -87,6 +87,7 @@ FieldType FieldTypeFromDeclaration(std::string_view declaredType) {
     };
     static constexpr Entry kEntries[] = {
         {"CHAR", adChar, true},
+        {"BPCHAR", adChar, true},  // PostgreSQL's own name for CHAR(n)
         {"CHARACTER", adChar, true},
         {"VARCHAR", adVarChar, true},
         {"CHAR VARYING", adVarChar, true},
@@ -152,4 +153,4 @@ FieldType FieldTypeFromDeclaration(std::string_view declaredType) {
     return ByAffinity(name, length);
 }
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

@@ -1,12 +1,12 @@
-#include "database/sqlite/WrappedColumns.h"
+#include "database/WrappedColumns.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "database/sqlite/SqlLexer.h"
+#include "database/SqlLexer.h"
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size
     return probe;
 }
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 struct FieldType {
     int type = 0;          // DataType code
@@ -17,4 +17,4 @@ struct FieldType {
 // BLOB, REAL/FLOA/DOUB, else numeric).
 FieldType FieldTypeFromDeclaration(std::string_view declaredType);
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

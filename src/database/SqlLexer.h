@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace levelizer::database::sqlite {
+namespace levelizer::database {
 
 // The lexical pieces of statement text that matter for rewriting it: what is inside a string
 // literal, a quoted name or a comment must never be taken for structure.
@@ -27,4 +27,4 @@ struct Token {
 // The token that starts at `pos` (pos < text.size()).
 Token NextToken(std::string_view text, std::size_t pos);
 
-}  // namespace levelizer::database::sqlite
+}  // namespace levelizer::database

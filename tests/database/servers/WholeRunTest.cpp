@@ -1,0 +1,152 @@
+// Whole runs of the binary against the test server, each compared row for row and byte for
+// byte with the run of the same switches on a SQLite file that holds the same tables: the same
+// input table with the same declared column types gives the same output rows on every
+// database.
+
+#include <gtest/gtest.h>
+
+#include "database/TempSqliteDb.h"
+#include "database/servers/ServerRun.h"
+
+namespace levelizer::testing {
+namespace {
+
+struct Case {
+    const char* what;
+    Table source;
+    std::vector<Values> rows;
+    Table output;
+    Switches switches;  // /i and /o are added from the tables' names
+    // The table names for the server run when they differ (a schema-qualified name).
+    std::string serverSource = "";
+    std::string serverOutput = "";
+};
+
+class WholeRun : public ::testing::Test {
+protected:
+    void Compare(const Case& c) {
+        SCOPED_TRACE(c.what);
+        const Dialect sqlite = SqliteDialect();
+        TempSqliteDb file({}, "levels.db");
+        file.Exec(CreateTable(c.source, sqlite, false));
+        file.Exec(InsertRows(c.source, c.rows, sqlite));
+        file.Exec(CreateTable(c.output, sqlite, true));
+        Switches embedded = c.switches;
+        embedded.push_back({"/i", c.source.name});
+        embedded.push_back({"/o", c.output.name});
+        const RunResult expected = RunBinary(embedded, "sqlite", file.Path());
+        ASSERT_EQ(expected.status, "SUCCESS") << expected.process.err;
+
+        const Dialect server = ServerDialect();
+        ServerSql sql = ServerConnection();
+        Table source = c.source, output = c.output;
+        if (!c.serverSource.empty()) source.name = c.serverSource;
+        if (!c.serverOutput.empty()) output.name = c.serverOutput;
+        sql.Exec({"DROP TABLE IF EXISTS " + QuotedName(source.name, server),
+                  "DROP TABLE IF EXISTS " + QuotedName(output.name, server)});
+        sql.Exec({CreateTable(source, server, false), InsertRows(source, c.rows, server),
+                  CreateTable(output, server, true)});
+        Switches switches = c.switches;
+        switches.push_back({"/i", source.name});
+        switches.push_back({"/o", output.name});
+        const RunResult got = RunBinary(switches, ServerSource(CurrentServer().PasswordLogin()),
+                                        CurrentServer().Database());
+        EXPECT_EQ(got.status, "SUCCESS") << got.process.err;
+        EXPECT_EQ(got.log, "Levelizer run was successful") << got.process.err;
+
+        const auto want = file.Query(SelectNumbered(c.output, sqlite));
+        const auto have = sql.Rows(SelectNumbered(output, server));
+        ASSERT_EQ(have.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(have[i], want[i]) << "row " << i;
+    }
+};
+
+// A small organisation with what tells backends apart: a top record whose parent is NULL and
+// one whose parent is the declared width of underscores, a parent that is no record, trailing
+// blanks in descriptions and keys, and text beyond ASCII.
+const std::vector<Values> kUnits = {
+    {"TOP", std::nullopt, "Board  "}, {"FIN", "TOP", "Finance"},   {"TAX", "FIN", "Tax"},
+    {"VAT", "TAX", "VAT "},           {"HR", "TOP ", "Personnel"}, {"LAB", "RND", "Lab"},
+    {"ZRH", "____", "Zürich"},        {"BRN", "ZRH", "Bern"},      {"X", "", ""},
+};
+
+TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
+    const Table units{
+        "Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "VARCHAR(20)"}}};
+    const Column name{"Name", "VARCHAR(20)"};
+    const Case cases[] = {
+        {"one-part keys with descriptions, parents included",
+         units,
+         kUnits,
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", name, std::nullopt, 4),
+         {{"/n", "True"}, {"/l", "4"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
+        {"leaves only",
+         units,
+         kUnits,
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", std::nullopt, std::nullopt, 3),
+         {{"/n", "False"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}}},
+        {"fixed-width keys whose top record's parent is padded with underscores",
+         {"Units", {{"Code", "CHAR(4)"}, {"ParentCode", "CHAR(4)"}}},
+         {{"TOP", "____"}, {"FIN", "TOP"}, {"TAX", "FIN "}, {"LAB", "RND"}},
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", std::nullopt, std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}}},
+        {"a text description",
+         {"Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "TEXT"}}},
+         kUnits,
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", Column{"Name", "TEXT"},
+                     std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
+        {"two-part keys",
+         {"Units",
+          {{"Co", "VARCHAR(3)"},
+           {"Sub", "VARCHAR(2)"},
+           {"PCo", "VARCHAR(3)"},
+           {"PSub", "VARCHAR(2)"}}},
+         {{"A", "1", std::nullopt, std::nullopt},
+          {"A", "2", "A", "1"},
+          {"B", "1", "A", "2"},
+          {"C", "9", "___", "__"},
+          {"D", "1", "Q", "7"}},
+         OutputTable("Levels", {"Co", "Sub", "PCo", "PSub"}, "VARCHAR(3)", std::nullopt,
+                     std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Co,Sub"}, {"/p", "PCo, PSub"}}},
+        {"a context column",
+         {"Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Ctx", "VARCHAR(3)"}}},
+         {{"TOP", std::nullopt, "EU"},
+          {"TOP", std::nullopt, "US"},
+          {"FIN", "TOP", "EU"},
+          {"FIN", "TOP", "US "},
+          {"TAX", "FIN", "US"}},
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", std::nullopt,
+                     Column{"Ctx", "VARCHAR(3)"}, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/t", "Ctx"}}},
+    };
+    for (const Case& c : cases) Compare(c);
+}
+
+// Names with blanks and mixed letter case, and tables named with their schema: quoted exactly
+// on every database.
+TEST_F(WholeRun, QuotedNamesAndSchemaQualifiedTables) {
+    const Table source{
+        "Org Units",
+        {{"Unit Code", "VARCHAR(5)"}, {"Parent Unit", "VARCHAR(5)"}, {"Unit Name", "VARCHAR(9)"}}};
+    const std::vector<Values> rows = {
+        {"Root", std::nullopt, "Top"}, {"Sub", "Root", "Below"}, {"Leaf", "Sub", "Bottom"}};
+    const Table output = OutputTable("Level Table", {"Unit Code", "Parent Unit"}, "VARCHAR(5)",
+                                     Column{"Unit Name", "VARCHAR(9)"}, std::nullopt, 3);
+    const Switches switches = {{"/n", "True"},
+                               {"/l", "3"},
+                               {"/c", "Unit Code"},
+                               {"/p", "Parent Unit"},
+                               {"/d", "Unit Name"}};
+    Compare({"names with blanks and mixed case", source, rows, output, switches});
+
+    Table inSchema = source, outSchema = output;
+    inSchema.name = "main.Org Units";
+    outSchema.name = "main.Level Table";
+    Compare({"schema-qualified names", inSchema, rows, outSchema, switches,
+             CurrentServer().Schema() + ".Org Units", CurrentServer().Schema() + ".Level Table"});
+}
+
+}  // namespace
+}  // namespace levelizer::testing
