@@ -287,9 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The insert: authorised as a write of the table alone, and each parameter's value lands
     // in the column of its name.
     (*fuzz.ui).messages.clear();
-    auto command = PrepareInsertCommand(*fuzz.program, table, child, parent, description, context,
-                                        desc, ctx, levels, "200", 30, "200", 30, "200", 30, "200",
-                                        30, 30, "200", 30, twoPart);
+    const FieldType text{database::adVarChar, 30};
+    const OutputLayout layout({child, parent, desc, ctx}, {text, text, text, text, text, 30},
+                              LevelCells(levels));
+    auto command = PrepareInsertCommand(*fuzz.program, table, layout).command;
     if (!command)
         Fail("the insert command is not prepared",
              (*fuzz.ui).messages.empty() ? "" : (*fuzz.ui).messages.back().text);

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "conversion/RunConversion.h"
 #include "launch/ArgumentText.h"
-#include "launch/ConversionRunner.h"
 #include "launch/StartupInterface.h"
 #include "launch/StoppingError.h"
 #include "launch/TerminalAnswer.h"
@@ -27,7 +27,7 @@ int RunProgram(int argc, char** argv) {
 
     auto startup = ChooseStartupInterface();
 
-    frmMain form(std::move(argumentText), RunConversionFromSettings);
+    frmMain form(std::move(argumentText), RunConversion);
     form.AttachWindow(startup->Window());
     return form.Form_Load();
 }

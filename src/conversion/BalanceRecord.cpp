@@ -23,10 +23,9 @@ public:
     // Assigning into the cells keeps their room, so a run allocates here only while keys grow.
     void Put(int level, std::string_view key, std::string_view description,
              std::string_view marker) {
-        const auto base = static_cast<std::size_t>(3 * level);
-        cells_[base - 2].assign(key);
-        if (bDescription_) cells_[base - 1].assign(description);
-        cells_[base].assign(marker);
+        cells_[LevelCells::Key(level)].assign(key);
+        if (bDescription_) cells_[LevelCells::Description(level)].assign(description);
+        cells_[LevelCells::Marker(level)].assign(marker);
     }
 
 private:

@@ -47,12 +47,12 @@ public:
         return static_cast<std::int16_t>(size);
     }
 
-    // The type code as decimal text, and the size only for the character types, whose values
-    // the insert command is sized for.
-    void TakeInformation(std::string& typeText, std::int16_t& size) const {
-        typeText = std::to_string(field_.Type());
-        const int type = std::stoi(typeText);
-        size = (type == database::adVarChar || type == database::adChar) ? Size() : 0;
+    // The type code, and the size only for the character types, whose values the insert
+    // command is sized for.
+    FieldType Type() const {
+        const auto type = static_cast<database::DataType>(field_.Type());
+        return {type, (type == database::adVarChar || type == database::adChar) ? Size()
+                                                                                : std::int16_t{0}};
     }
 
 private:
@@ -98,12 +98,16 @@ void RefuseCommaInParts(std::string_view child1, std::string_view child2, std::s
 }  // namespace
 
 SourceOutcome ReadSource(RunState& state, database::Connection& connection,
-                         const std::string& InputTable, const std::string& ChildColumn,
-                         const std::string& ParentColumn, const std::string& DescColumn,
-                         const std::string& ContextColumn) {
-    state.bTwoPartKey = ChildColumn.find(',') != std::string::npos;
-    state.bDescription = !DescColumn.empty();
-    state.bContext = !ContextColumn.empty();
+                         const RunSettings& settings) {
+    const std::string& InputTable = settings.InputTable;
+    const std::string& ChildColumn = settings.ChildColumn;
+    const std::string& ParentColumn = settings.ParentColumn;
+    const std::string& DescColumn = settings.DescColumn;
+    const std::string& ContextColumn = settings.ContextColumn;
+    const ColumnSettings columns = settings.Columns();
+    state.bTwoPartKey = columns.TwoPartKey();
+    state.bDescription = columns.Description();
+    state.bContext = columns.Context();
 
     const std::string query =
         database::BuildSourceQuery(InputTable, ChildColumn, ParentColumn, state.bDescription,
@@ -116,26 +120,26 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     // Every field is looked up by name once; the fields then follow the reader row by row.
     const SourceField child1(reader, "Child1", ChildColumn, InputTable);
     const SourceField parent1(reader, "Parent1", ParentColumn, InputTable);
-    child1.TakeInformation(state.sChild1Type, state.iChild1Size);
-    parent1.TakeInformation(state.sParent1Type, state.iParent1Size);
+    state.fields.child1 = child1.Type();
+    state.fields.parent1 = parent1.Type();
     std::optional<SourceField> child2, parent2, description, context;
     if (state.bTwoPartKey) {
         child2.emplace(reader, "Child2", ChildColumn, InputTable);
         parent2.emplace(reader, "Parent2", ParentColumn, InputTable);
-        child2->TakeInformation(state.sChild2Type, state.iChild2Size);
-        parent2->TakeInformation(state.sParent2Type, state.iParent2Size);
+        state.fields.child2 = child2->Type();
+        state.fields.parent2 = parent2->Type();
     }
     if (state.bDescription) {
         description.emplace(reader, "AccDesc", DescColumn, InputTable);
-        state.iDescSize = description->Size();
+        state.fields.descSize = description->Size();
     }
     if (state.bContext) {
         context.emplace(reader, "Context", ContextColumn, InputTable);
-        context->TakeInformation(state.sContextType, state.iContextSize);
+        state.fields.context = context->Type();
     }
 
     const std::string filler(
-        static_cast<std::size_t>(std::max<std::int16_t>(state.iParent1Size, 0)), '_');
+        static_cast<std::size_t>(std::max<std::int16_t>(state.fields.parent1.size, 0)), '_');
     // Two-part keys are joined here; the room is reused for every row.
     std::string childKey;
     std::string parentKey;

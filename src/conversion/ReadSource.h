@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "conversion/RunSettings.h"
 #include "conversion/RunState.h"
 #include "database/Connection.h"
 
@@ -12,8 +13,8 @@ enum class SourceOutcome {
     EmptySource,  // the query delivered no row at all
 };
 
-// Reads the input table into `state`: sets the run flags from the settings, has the source
-// query built and reads it once on `connection`, takes the field information from the first
+// Reads the input table of `settings` into `state`: sets the run flags from the settings, has the
+// source query built and reads it once on `connection`, takes the field information from the first
 // row, and enters every row into colChildParents, dictChildren and dictParents in the order
 // the database delivers the rows.
 //
@@ -28,8 +29,6 @@ enum class SourceOutcome {
 // row is written); 6 for a defined size above 32767 where a size is taken; 94 for a null
 // Child1 with single-part keys, and for a null AccDesc or Context when taken.
 SourceOutcome ReadSource(RunState& state, database::Connection& connection,
-                         const std::string& InputTable, const std::string& ChildColumn,
-                         const std::string& ParentColumn, const std::string& DescColumn,
-                         const std::string& ContextColumn);
+                         const RunSettings& settings);
 
 }  // namespace levelizer

@@ -47,11 +47,6 @@ std::int16_t LevelCountOf(std::int16_t depth) {
     return static_cast<std::int16_t>(levels);
 }
 
-// A record whose parent key has an empty first part heads its chain.
-bool IsTopRecord(bool bTwoPartKey, std::string_view parent) {
-    return parent.empty() || (bTwoPartKey && parent.front() == ',');
-}
-
 std::string Summary(std::int64_t records, std::int64_t rows, const HierarchyShape& shape) {
     return "Levelizer: " + std::to_string(records) + " records read, " + std::to_string(rows) +
            " rows written, " + std::to_string(shape.walksCut) + " walks cut at the step limit, " +
@@ -64,26 +59,22 @@ std::string Failed(std::string_view why) {
 
 }  // namespace
 
-bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
-                   const std::string& OutputTable, bool IncludeParents, std::int16_t Depth,
-                   const std::string& ChildColumn, const std::string& ParentColumn,
-                   const std::string& DescColumn, const std::string& ContextColumn,
-                   const std::string& ServerName, const std::string& Database, bool Trusted,
-                   const std::string& UserName, const std::string& Password) {
+bool RunConversion(const RunSettings& settings) {
     RunProgress progress;
     const BusyPointer busy;
 
     // From here until the very end the host reads the run as failed.
     // The log of an earlier run is emptied with it: its message belongs to no outcome of this run.
-    const StatusFiles files(StatusFile);
+    const StatusFiles files(settings.StatusFile);
     files.MarkFailure();
 
-    const std::int16_t iLevelCount = LevelCountOf(Depth);
-    auto state = std::make_unique<RunState>(iLevelCount, IncludeParents);
+    const std::int16_t iLevelCount = LevelCountOf(settings.Depth);
+    auto state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
 
     progress.Phase("connecting to the database");
     std::unique_ptr<database::Connection> cn =
-        database::OpenConnection(ServerName, Database, Trusted, UserName, Password);
+        database::OpenConnection(settings.ServerName, settings.Database, settings.Trusted,
+                                 settings.UserName, settings.Password);
     if (!cn) {
         files.Log(kLogNoConnection);
         progress.Finish(Failed(kLogNoConnection));
@@ -91,9 +82,8 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     }
 
     progress.Phase("reading the source");
-    if (ReadSource(*state, *cn, InputTable, ChildColumn, ParentColumn, DescColumn, ContextColumn) ==
-        SourceOutcome::EmptySource) {
-        const std::string message = LogEmptySource(InputTable);
+    if (ReadSource(*state, *cn, settings) == SourceOutcome::EmptySource) {
+        const std::string message = LogEmptySource(settings.InputTable);
         files.Log(message);
         progress.Finish(Failed(message));
         return false;
@@ -101,11 +91,9 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
 
     progress.Phase("preparing the insert command");
     const RunState& s = *state;
-    std::unique_ptr<database::Command> cmdInsert = PrepareInsertCommand(
-        *cn, OutputTable, ChildColumn, ParentColumn, s.bDescription, s.bContext, DescColumn,
-        ContextColumn, iLevelCount, s.sChild1Type, s.iChild1Size, s.sChild2Type, s.iChild2Size,
-        s.sParent1Type, s.iParent1Size, s.sParent2Type, s.iParent2Size, s.iDescSize, s.sContextType,
-        s.iContextSize, s.bTwoPartKey);
+    const OutputLayout layout(settings.Columns(), s.fields, s.cells);
+    InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
+    std::unique_ptr<database::Command>& cmdInsert = insert.command;
     if (!cmdInsert) {
         progress.Finish(Failed("the insert command could not be prepared"));
         return false;
@@ -113,7 +101,6 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
 
     progress.Phase("writing rows");
     progress.SetRecordCount(s.colChildParents.Count());
-    InsertPlan plan;
     std::int64_t recordsDone = 0;
     std::int64_t rowsWritten = 0;
     // The command may keep rows and send them in batches, so a failure can belong to a record
@@ -122,8 +109,9 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
     std::int64_t failedRow = 0;
     auto notInserted = [&] {
         const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
-        const std::string message = LogRecordNotInserted(
-            IsTopRecord(s.bTwoPartKey, failed->Parent()), ChildColumn, ParentColumn);
+        const std::string message =
+            LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
+                                 settings.ChildColumn, settings.ParentColumn);
         files.Log(message);
         progress.Finish(Failed(message));
         return false;
@@ -132,11 +120,10 @@ bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
         for (const auto& record : s.colChildParents) {
             ++recordsDone;
             if (BalanceRecord(*state, *record)) {
-                if (!InsertBalancedRow(*cmdInsert, ChildColumn, ParentColumn, s.bDescription,
-                                       s.bContext, DescColumn, ContextColumn, iLevelCount,
-                                       record->Child(), record->Parent(), record->Description(),
-                                       record->Context(), s.bTwoPartKey, s.iParent1Size,
-                                       s.LevelBuffer, plan, recordsDone, failedRow))
+                const RowValues row{record->Child(), record->Parent(), record->Description(),
+                                    record->Context()};
+                if (!InsertBalancedRow(*cmdInsert, insert.plan, layout, row, s.LevelBuffer,
+                                       recordsDone, failedRow))
                     return notInserted();
                 ++rowsWritten;
             }

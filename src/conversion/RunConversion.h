@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "conversion/RunSettings.h"
 
 namespace levelizer {
 
@@ -18,11 +17,6 @@ namespace levelizer {
 // it lets go of everything it holds: the connection, the log file and the busy pointer.
 //
 // Texts are taken as given; the password goes to the database and nowhere else.
-bool RunConversion(const std::string& StatusFile, const std::string& InputTable,
-                   const std::string& OutputTable, bool IncludeParents, std::int16_t Depth,
-                   const std::string& ChildColumn, const std::string& ParentColumn,
-                   const std::string& DescColumn, const std::string& ContextColumn,
-                   const std::string& ServerName, const std::string& Database, bool Trusted,
-                   const std::string& UserName, const std::string& Password);
+bool RunConversion(const RunSettings& settings);
 
 }  // namespace levelizer

@@ -2,27 +2,14 @@
 
 #include "conversion/LinkParents.h"
 #include "platform/Error.h"
-#include "platform/Int16.h"
 
 namespace levelizer {
-
-namespace {
-
-std::size_t LevelBufferCells(std::int16_t iLevelCount) {
-    if (iLevelCount < 0)
-        throw Error(Error::kOutOfRange, "the level count " + std::to_string(iLevelCount) +
-                                            " is below 0: there are no level cells for it");
-    return static_cast<std::size_t>(
-               Mul16(3, iLevelCount, "the number of level cells for the level count")) +
-           1;
-}
-
-}  // namespace
 
 RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
     : iLevelCount(iLevelCount),
       IncludeParents(IncludeParents),
-      LevelBuffer(LevelBufferCells(iLevelCount)),
+      cells(iLevelCount),
+      LevelBuffer(cells.Count()),
       arrPath(kPathEntries) {}
 
 std::int32_t ChildIndex::SerialOf(std::string_view key) const {

@@ -8,6 +8,8 @@
 
 #include "conversion/LookupKeys.h"
 #include "conversion/ParentLinks.h"
+#include "output/LevelCells.h"
+#include "output/SourceFields.h"
 #include "records/ChildParent.h"
 #include "records/ChildParents.h"
 #include "records/TextArena.h"
@@ -79,6 +81,7 @@ struct RunState {
     // Settings of the run.
     const std::int16_t iLevelCount;
     const bool IncludeParents;
+    const LevelCells cells;  // which cell of LevelBuffer holds what
 
     // Run flags, set when the source is read.
     bool bTwoPartKey = false;
@@ -88,20 +91,8 @@ struct RunState {
     // ancestor up by its lookup key under the walking record's context (see ParentLinks.h).
     bool bContextWithLineBreak = false;
 
-    // Field information: the type code of each key and context field as decimal text, and its
-    // size (defined size for character types 200 and 129, else 0). Fields the modes do not
-    // take keep "" and 0.
-    std::string sChild1Type;
-    std::int16_t iChild1Size = 0;
-    std::string sChild2Type;
-    std::int16_t iChild2Size = 0;
-    std::string sParent1Type;
-    std::int16_t iParent1Size = 0;
-    std::string sParent2Type;
-    std::int16_t iParent2Size = 0;
-    std::int16_t iDescSize = 0;
-    std::string sContextType;
-    std::int16_t iContextSize = 0;
+    // Field information, taken from the first source row.
+    SourceFields fields;
 
     // The hierarchy: the records in source order under their child lookup keys (letter case
     // ignored), which serve as the exact child map as well; the parent lookup keys of the rows
@@ -115,8 +106,8 @@ struct RunState {
     ChildIndex dictChildren{*this};
     ParentSet dictParents{*this};
 
-    // Three cells per level n: 3n-2 key, 3n-1 description, 3n marker (" " or "?"). Cell 0 is
-    // never written. Rewritten for every balanced record, read right after by the insertion.
+    // Three cells per level (see LevelCells): key, description, marker (" " or "?").
+    // Rewritten for every balanced record, read right after by the insertion.
     std::vector<std::string> LevelBuffer;
 
     // The ancestors of the record being balanced; entry d is the one found at walk step d

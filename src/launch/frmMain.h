@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "launch/RunSettings.h"
+#include "conversion/RunSettings.h"
 
 namespace levelizer {
 

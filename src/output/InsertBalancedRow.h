@@ -7,35 +7,35 @@
 
 #include "database/Command.h"
 #include "output/InsertPlan.h"
+#include "output/OutputLayout.h"
 
 namespace levelizer {
 
+// The values of one balanced row that do not come from the level buffer: the record's keys
+// (two-part keys as their parts joined by a comma), its description and its context.
+struct RowValues {
+    std::string_view child;
+    std::string_view parent;
+    std::string_view description;
+    std::string_view context;
+};
+
 // Writes one balanced row: every parameter of `cmdInsert` gets its value (the row's keys,
-// description and context from the arguments, the ancestor levels from `LevelBuffer`: cells
-// 3n-2 key, 3n-1 description, 3n marker for level n, and cell 3 x iLevelCount for
-// Child_Prefix), then the command runs once. A blank parent key, or a blank first part of a
-// two-part one, is written as iFillLength underscores.
+// description and context from `row`, the ancestor levels from `LevelBuffer` at the cells
+// layout.cells names), then the command runs once. A blank parent key, or a blank first part
+// of a two-part one, is written as layout.FillLength() underscores.
 //
 // Returns true when the row was inserted. On any failure the error's text is shown in a
 // message box captioned "Levelizer" and the result is false.
 //
-// The settings (sChildColumn to iLevelCount and bTwoPartKey) must be those the command was
-// prepared with. A caller that writes many rows keeps one InsertPlan beside the command and
-// passes it on every call; the form without a plan looks every name up again for each row.
-bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
-                       const std::string& sParentColumn, bool bDescription, bool bContext,
-                       const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
-                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
-                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
-                       InsertPlan& plan);
+// `plan` is the one PrepareInsertCommand handed out with the command for `layout`, or one
+// found for the command with FindInsertPlan. The form without a plan finds it for every row.
+bool InsertBalancedRow(database::Command& cmdInsert, const InsertPlan& plan,
+                       const OutputLayout& layout, const RowValues& row,
+                       const std::vector<std::string>& LevelBuffer);
 
-bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
-                       const std::string& sParentColumn, bool bDescription, bool bContext,
-                       const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
-                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
-                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer);
+bool InsertBalancedRow(database::Command& cmdInsert, const OutputLayout& layout,
+                       const RowValues& row, const std::vector<std::string>& LevelBuffer);
 
 // The form for a run that writes many rows: the row is handed to the command under `rowTag`
 // (the record's position), and the command may keep it and send it later in a batch with the
@@ -44,13 +44,10 @@ bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildCo
 // before it, which are sent first. On false the first failure in row order has been shown as
 // above, and `failedRow` holds the tag of the row it belongs to; that row and every later one
 // are not written. The caller sends the last kept rows with FlushBalancedRows.
-bool InsertBalancedRow(database::Command& cmdInsert, const std::string& sChildColumn,
-                       const std::string& sParentColumn, bool bDescription, bool bContext,
-                       const std::string& sDescColumn, const std::string& sContextColumn,
-                       int16_t iLevelCount, std::string_view sChildKey, std::string_view sParentKey,
-                       std::string_view sDescription, std::string_view sContext, bool bTwoPartKey,
-                       int16_t iFillLength, const std::vector<std::string>& LevelBuffer,
-                       InsertPlan& plan, std::int64_t rowTag, std::int64_t& failedRow);
+bool InsertBalancedRow(database::Command& cmdInsert, const InsertPlan& plan,
+                       const OutputLayout& layout, const RowValues& row,
+                       const std::vector<std::string>& LevelBuffer, std::int64_t rowTag,
+                       std::int64_t& failedRow);
 
 // Sends the rows that the command still keeps. True when they all went in; otherwise the
 // refused row's error has been shown as InsertBalancedRow shows one, `failedRow` holds its

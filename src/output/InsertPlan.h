@@ -8,12 +8,11 @@ namespace levelizer {
 namespace database {
 class Command;
 }
+struct OutputLayout;
 
 // Where each value of a balanced row goes: the positions of the insert command's parameters,
-// looked up by name once and reused for every row, so that a row costs one assignment per
-// column and no name is built or hashed per row. A plan belongs to the command it was made
-// for and to the settings of that run; InsertBalancedRow fills it on first use and makes it
-// again when it is handed a different command.
+// so that a row costs one assignment per column and no name is built or hashed per row. A plan
+// belongs to the command it was made for; PrepareInsertCommand hands out the two together.
 struct InsertPlan {
     struct LevelGroup {
         std::size_t key = 0;     // Level_n, or Level_nColOne with two-part keys
@@ -22,15 +21,18 @@ struct InsertPlan {
         std::size_t prefix = 0;
     };
 
-    const database::Command* command = nullptr;
     std::size_t child = 0;      // the child key column, or its first part
     std::size_t childTwo = 0;   // the second child column (two-part keys)
     std::size_t parent = 0;     // the parent key column, or its first part
     std::size_t parentTwo = 0;  // the second parent column (two-part keys)
     std::size_t description = 0;
     std::size_t context = 0;
-    std::vector<LevelGroup> levels;  // levels 1 to iLevelCount - 1
+    std::vector<LevelGroup> levels;  // levels 1 to the level count - 1
     std::size_t childPrefix = 0;
 };
+
+// The plan of a command that was not made by PrepareInsertCommand: every column name of the
+// layout looked up among the command's parameters (Error 3265 names one it lacks).
+InsertPlan FindInsertPlan(const database::Command& command, const OutputLayout& layout);
 
 }  // namespace levelizer

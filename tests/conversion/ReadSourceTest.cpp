@@ -33,10 +33,24 @@ struct Settings {
     std::string context = "";
 };
 
+RunSettings AsRun(const Settings& settings) {
+    RunSettings run;
+    run.InputTable = settings.table;
+    run.ChildColumn = settings.child;
+    run.ParentColumn = settings.parent;
+    run.DescColumn = settings.description;
+    run.ContextColumn = settings.context;
+    return run;
+}
+
 SourceOutcome Read(const TempSqliteDb& db, RunState& state, const Settings& settings = {}) {
     auto connection = db.Connect();
-    return ReadSource(state, *connection, settings.table, settings.child, settings.parent,
-                      settings.description, settings.context);
+    return ReadSource(state, *connection, AsRun(settings));
+}
+
+// A type as the cases spell it: its code as decimal text, "" for a field that was not taken.
+std::string TypeText(const FieldType& field) {
+    return field.type == database::adEmpty ? "" : std::to_string(field.type);
 }
 
 // Each record as child|parent|description|context, in collection order.
@@ -107,17 +121,17 @@ TEST(ReadSource, FieldInformationFollowsTheTypes) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
         ASSERT_EQ(Read(db, state, c.settings), SourceOutcome::RowsRead);
-        EXPECT_EQ(state.sChild1Type, c.child1);
-        EXPECT_EQ(state.iChild1Size, c.child1Size);
-        EXPECT_EQ(state.sParent1Type, c.parent1);
-        EXPECT_EQ(state.iParent1Size, c.parent1Size);
-        EXPECT_EQ(state.sChild2Type, c.child2);
-        EXPECT_EQ(state.iChild2Size, c.child2Size);
-        EXPECT_EQ(state.sParent2Type, c.parent2);
-        EXPECT_EQ(state.iParent2Size, c.parent2Size);
-        EXPECT_EQ(state.iDescSize, c.descSize);
-        EXPECT_EQ(state.sContextType, c.context);
-        EXPECT_EQ(state.iContextSize, c.contextSize);
+        EXPECT_EQ(TypeText(state.fields.child1), c.child1);
+        EXPECT_EQ(state.fields.child1.size, c.child1Size);
+        EXPECT_EQ(TypeText(state.fields.parent1), c.parent1);
+        EXPECT_EQ(state.fields.parent1.size, c.parent1Size);
+        EXPECT_EQ(TypeText(state.fields.child2), c.child2);
+        EXPECT_EQ(state.fields.child2.size, c.child2Size);
+        EXPECT_EQ(TypeText(state.fields.parent2), c.parent2);
+        EXPECT_EQ(state.fields.parent2.size, c.parent2Size);
+        EXPECT_EQ(state.fields.descSize, c.descSize);
+        EXPECT_EQ(TypeText(state.fields.context), c.context);
+        EXPECT_EQ(state.fields.context.size, c.contextSize);
     }
 }
 
@@ -219,14 +233,12 @@ TEST(ReadSource, EmptySourceReadsNothing) {
     TempSqliteDb db({"CREATE TABLE Src (Code VARCHAR(9), ParentCode VARCHAR(9))"});
     RunState state(3, false);
     auto connection = db.Connect();
-    EXPECT_EQ(ReadSource(state, *connection, "Src", "Code", "ParentCode", "", ""),
-              SourceOutcome::EmptySource);
+    EXPECT_EQ(ReadSource(state, *connection, AsRun({})), SourceOutcome::EmptySource);
     EXPECT_EQ(state.colChildParents.Count(), 0);
     EXPECT_TRUE(state.dictParents.empty());
     // The reader is closed: the same connection can write to the table and read it again.
     db.Exec("INSERT INTO Src VALUES ('A', NULL)");
-    EXPECT_EQ(ReadSource(state, *connection, "Src", "Code", "ParentCode", "", ""),
-              SourceOutcome::RowsRead);
+    EXPECT_EQ(ReadSource(state, *connection, AsRun({})), SourceOutcome::RowsRead);
 }
 
 TEST(ReadSource, ErrorsThatEndTheRun) {

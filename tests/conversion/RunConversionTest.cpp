@@ -47,33 +47,21 @@ void PutFile(const std::filesystem::path& path, const std::string& bytes) {
 
 // A run over a database file in a temporary folder, with the status file and the log beside
 // it. The settings are the worked example's; a test changes what it is about.
-class TrialRun {
+class TrialRun : public RunSettings {
 public:
     explicit TrialRun(std::initializer_list<std::string_view> statements) : db_(statements) {
         StatusFile = (db_.Folder() / "TRVL7.txt").string();
+        InputTable = "Src";
+        OutputTable = "Dst";
+        Depth = 5;
+        ChildColumn = "Code";
+        ParentColumn = "ParentCode";
+        ServerName = "sqlite";
         Database = db_.Path();
+        Trusted = true;
     }
 
-    std::string StatusFile;
-    std::string InputTable = "Src";
-    std::string OutputTable = "Dst";
-    bool IncludeParents = false;
-    std::int16_t Depth = 5;
-    std::string ChildColumn = "Code";
-    std::string ParentColumn = "ParentCode";
-    std::string DescColumn;
-    std::string ContextColumn;
-    std::string ServerName = "sqlite";
-    std::string Database;
-    bool Trusted = true;
-    std::string UserName;
-    std::string Password;
-
-    bool operator()() {
-        return RunConversion(StatusFile, InputTable, OutputTable, IncludeParents, Depth,
-                             ChildColumn, ParentColumn, DescColumn, ContextColumn, ServerName,
-                             Database, Trusted, UserName, Password);
-    }
+    bool operator()() const { return RunConversion(*this); }
 
     std::optional<std::string> Status() const { return FileBytes(StatusFile); }
     std::optional<std::string> Log() const { return FileBytes(LogPath()); }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion/RunConversion.h"
 #include "database/TempSqliteDb.h"
 #include "launch/ArgumentText.h"
-#include "launch/ConversionRunner.h"
 #include "launch/frmMain.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
@@ -131,7 +131,7 @@ TEST(Secrets, ThePasswordStandsInNoMessageErrorDiagnosticOrFile) {
         std::string diagnostics;
         {
             CapturedStderr captured(folder / "stderr.txt");
-            frmMain form(RebuildArgumentText(views).text, RunConversionFromSettings);
+            frmMain form(RebuildArgumentText(views).text, RunConversion);
             form.SetProgramEnder([](int) {});
             try {
                 form.Form_Load();

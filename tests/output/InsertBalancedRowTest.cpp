@@ -32,9 +32,14 @@ class OutputTable {
 public:
     OutputTable(const InsertSettings& settings, const std::vector<std::string>& columns,
                 const std::string& constraints = "")
-        : s_(settings), db_({CreateTable("Dst", columns, constraints)}), cn_(db_.Connect()) {
+        : s_(settings),
+          layout_(settings.Layout()),
+          db_({CreateTable("Dst", columns, constraints)}),
+          cn_(db_.Connect()) {
         ScopedRecordingUserInterface ui;
-        cmd_ = Prepare(*cn_, s_);
+        InsertCommand prepared = PrepareWithPlan(*cn_, s_);
+        cmd_ = std::move(prepared.command);
+        plan_ = std::move(prepared.plan);
         if (!cmd_)
             throw std::runtime_error("the command was not prepared: " + ui->messages[0].text);
         levelBuffer_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
@@ -46,11 +51,12 @@ public:
     }
     std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
 
+    // The filler is as long as the parent column is wide: `fillLength` stands for that width.
     bool Insert(const Row& row, std::int16_t fillLength) {
-        return InsertBalancedRow(*cmd_, s_.childColumn, s_.parentColumn, s_.description, s_.context,
-                                 s_.descColumn, s_.contextColumn, s_.levels, row.child, row.parent,
-                                 row.description, row.context, s_.twoPart, fillLength, levelBuffer_,
-                                 plan_);
+        layout_.fields.parent1.size = fillLength;
+        return InsertBalancedRow(*cmd_, plan_, layout_,
+                                 {row.child, row.parent, row.description, row.context},
+                                 levelBuffer_);
     }
 
     // What each parameter holds after the last call, by name.
@@ -73,6 +79,7 @@ public:
 
 private:
     InsertSettings s_;
+    OutputLayout layout_;
     TempSqliteDb db_;
     std::unique_ptr<database::Connection> cn_;
     std::unique_ptr<database::Command> cmd_;
@@ -151,7 +158,6 @@ const std::vector<std::string> kTwoPartColumns = {
 
 InsertSettings TwoPart() {
     InsertSettings s;
-    s.twoPart = true;
     s.childColumn = "Co, Sub";
     s.parentColumn = "PCo,PSub";
     s.levels = 2;
@@ -265,9 +271,7 @@ TEST(InsertBalancedRow, SettingsTheCommandDoesNotKnowFail) {
         c.change(used);
         const std::vector<std::string> cells(10, " ");
         ScopedRecordingUserInterface ui;
-        EXPECT_FALSE(InsertBalancedRow(*cmd, used.childColumn, used.parentColumn, used.description,
-                                       used.context, used.descColumn, used.contextColumn,
-                                       used.levels, "C", "P", "", "", used.twoPart, 1, cells));
+        EXPECT_FALSE(InsertBalancedRow(*cmd, used.Layout(), {"C", "P", "", ""}, cells));
         ASSERT_EQ(ui->messages.size(), 1u);
         EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
     }
@@ -283,16 +287,16 @@ TEST(InsertBalancedRow, LevelBufferTooShortFails) {
     EXPECT_THAT(ui->messages[0].text, HasSubstr("no cell 9"));
 }
 
-// A plan belongs to one command: handed another command, the row goes to that command's own
-// parameter positions.
+// Each command has its plan: a command built by hand with the same names in another order gets
+// the row at its own parameter positions.
 TEST(InsertBalancedRow, PlanFollowsTheCommandItIsGiven) {
     InsertSettings s;
     s.levels = 1;
+    const OutputLayout layout = s.Layout();
     TempSqliteDb db({"CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Child_Prefix TEXT)",
                      "CREATE TABLE Other (Child_Prefix TEXT, ParentCode TEXT, Code TEXT)"});
     auto cn = db.Connect();
-    auto first = Prepare(*cn, s);
-    // The same names in another order: a command built by hand.
+    InsertCommand first = PrepareWithPlan(*cn, s);
     database::Command second;
     second.SetActiveConnection(*cn);
     second.CommandText = "INSERT INTO Other (Child_Prefix, ParentCode, Code) VALUES (?,?,?)";
@@ -300,13 +304,9 @@ TEST(InsertBalancedRow, PlanFollowsTheCommandItIsGiven) {
         second.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
                                                                       database::adParamInput, 10));
     const std::vector<std::string> cells = {"", "", "", "?"};
-    InsertPlan plan;
-    auto insert = [&](database::Command& cmd, const char* child) {
-        return InsertBalancedRow(cmd, s.childColumn, s.parentColumn, false, false, "", "", 1, child,
-                                 "P", "", "", false, 1, cells, plan);
-    };
-    ASSERT_TRUE(insert(*first, "A"));
-    ASSERT_TRUE(insert(second, "B"));
+    ASSERT_TRUE(InsertBalancedRow(*first.command, first.plan, layout, {"A", "P", "", ""}, cells));
+    ASSERT_TRUE(InsertBalancedRow(second, FindInsertPlan(second, layout), layout,
+                                  {"B", "P", "", ""}, cells));
     EXPECT_EQ(ParameterNames(second),
               (std::vector<std::string>{"Child_Prefix", "ParentCode", "Code"}));
     EXPECT_EQ(second.Parameters().Item(0).Value, "?");

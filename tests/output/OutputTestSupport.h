@@ -10,10 +10,15 @@
 
 #include "database/Command.h"
 #include "database/Connection.h"
+#include "database/DataType.h"
+#include "output/OutputLayout.h"
 #include "output/PrepareInsertCommand.h"
 
 namespace levelizer::testing {
 
+// The output table and what its layout is made from. The flags follow the names as in a run:
+// a comma in the child setting means two-part keys, a description or context column is
+// written only when `description` or `context` is set.
 struct InsertSettings {
     std::string table = "Dst";
     std::string childColumn = "Code";
@@ -23,27 +28,27 @@ struct InsertSettings {
     std::string descColumn = "Name";
     std::string contextColumn = "Ctx";
     std::int16_t levels = 3;
-    std::string child1Type = "200";
-    std::int16_t child1Size = 12;
-    std::string child2Type = "200";
-    std::int16_t child2Size = 6;
-    std::string parent1Type = "200";
-    std::int16_t parent1Size = 12;
-    std::string parent2Type = "200";
-    std::int16_t parent2Size = 6;
-    std::int16_t descSize = 40;
-    std::string contextType = "129";
-    std::int16_t contextSize = 4;
-    bool twoPart = false;
+    SourceFields fields = {.child1 = {database::adVarChar, 12},
+                           .child2 = {database::adVarChar, 6},
+                           .parent1 = {database::adVarChar, 12},
+                           .parent2 = {database::adVarChar, 6},
+                           .context = {database::adChar, 4},
+                           .descSize = 40};
+
+    OutputLayout Layout() const {
+        return OutputLayout({childColumn, parentColumn, description ? descColumn : "",
+                             context ? contextColumn : ""},
+                            fields, LevelCells(levels));
+    }
 };
+
+inline InsertCommand PrepareWithPlan(database::Connection& cn, const InsertSettings& s) {
+    return PrepareInsertCommand(cn, s.table, s.Layout());
+}
 
 inline std::unique_ptr<database::Command> Prepare(database::Connection& cn,
                                                   const InsertSettings& s) {
-    return PrepareInsertCommand(cn, s.table, s.childColumn, s.parentColumn, s.description,
-                                s.context, s.descColumn, s.contextColumn, s.levels, s.child1Type,
-                                s.child1Size, s.child2Type, s.child2Size, s.parent1Type,
-                                s.parent1Size, s.parent2Type, s.parent2Size, s.descSize,
-                                s.contextType, s.contextSize, s.twoPart);
+    return PrepareWithPlan(cn, s).command;
 }
 
 // CREATE TABLE with the names double-quoted as SQLite spells a quoted name, all TEXT.

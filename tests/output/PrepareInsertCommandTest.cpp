@@ -10,6 +10,7 @@
 #include "database/DataType.h"
 #include "database/TempSqliteDb.h"
 #include "output/OutputTestSupport.h"
+#include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
@@ -90,7 +91,6 @@ TEST(PrepareInsertCommand, ColumnListForEveryKeyModeAndFlag) {
         auto cn = db.Connect();
         ScopedRecordingUserInterface ui;
         InsertSettings s;
-        s.twoPart = c.twoPart;
         s.description = c.description;
         s.context = c.context;
         if (c.twoPart) {
@@ -119,7 +119,7 @@ TEST(PrepareInsertCommand, OneLevelOrFewerHasNoLevelGroups) {
     const std::vector<std::string> columns = {"Code", "ParentCode", "Child_Prefix"};
     TempSqliteDb db({CreateTable("Dst", columns)});
     auto cn = db.Connect();
-    for (std::int16_t levels : {1, 0, -4}) {
+    for (std::int16_t levels : {1, 0}) {
         ScopedRecordingUserInterface ui;
         InsertSettings s;
         s.levels = levels;
@@ -149,12 +149,13 @@ TypeAndSize Of(database::Command& cmd, const std::string& name) {
 // fixed character.
 TEST(PrepareInsertCommand, ParameterTypesFollowTheSourceFields) {
     struct Case {
-        const char* type;
+        database::DataType type;
         std::int16_t size;
         TypeAndSize expected;
     } cases[] = {
-        {"200", 30, {200, 30}}, {"129", 10, {129, 10}}, {"3", 4, {3, 0}},
-        {"202", 30, {202, 0}},  {" 201 ", 9, {201, 0}},
+        {database::adVarChar, 30, {200, 30}},   {database::adChar, 10, {129, 10}},
+        {database::adInteger, 4, {3, 0}},       {database::adVarWChar, 30, {202, 0}},
+        {database::adLongVarChar, 9, {201, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -164,19 +165,16 @@ TEST(PrepareInsertCommand, ParameterTypesFollowTheSourceFields) {
         auto cn = db.Connect();
         ScopedRecordingUserInterface ui;
         InsertSettings s;
-        s.twoPart = s.description = s.context = true;
+        s.description = s.context = true;
         s.childColumn = "Co,Sub";
         s.parentColumn = "PCo,PSub";
         s.levels = 2;
         // Every source field gets the case's type; each its own size, so that a mixed-up
         // argument shows.
-        s.child1Type = s.child2Type = s.parent1Type = s.parent2Type = s.contextType = c.type;
-        s.child1Size = c.size;
-        s.child2Size = static_cast<std::int16_t>(c.size + 1);
-        s.parent1Size = static_cast<std::int16_t>(c.size + 2);
-        s.parent2Size = static_cast<std::int16_t>(c.size + 3);
-        s.contextSize = static_cast<std::int16_t>(c.size + 4);
-        s.descSize = 77;
+        auto typed = [&](int extra) {
+            return FieldType{c.type, static_cast<std::int16_t>(c.size + extra)};
+        };
+        s.fields = {typed(0), typed(1), typed(2), typed(3), typed(4), 77};
         auto cmd = Prepare(*cn, s);
         ASSERT_NE(cmd, nullptr);
         auto sized = [&](int extra) {
@@ -220,7 +218,6 @@ TEST(PrepareInsertCommand, TwoPartSettingWithABlankAfterTheCommaNamesTheSameColu
     auto cn = db.Connect();
     ScopedRecordingUserInterface ui;
     InsertSettings s;
-    s.twoPart = true;
     s.childColumn = "Co, Sub";
     s.parentColumn = "PCo,PSub";
     s.levels = 1;
@@ -238,21 +235,16 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
         void (*change)(InsertSettings&);
         const char* inMessage;
     } cases[] = {
-        {"two-part parent setting with one name",
-         [](InsertSettings& s) {
-             s.twoPart = true;
-             s.childColumn = "Code,Sub";
-         },
-         "the parent column setting 'ParentCode' has no second part"},
-        {"a type text that is no number", [](InsertSettings& s) { s.child1Type = "abc"; },
-         "the data type 'abc' of the field Child1 is not a number"},
+        {"a size that cannot size a parameter",
+         [](InsertSettings& s) { s.fields.child1.size = -1; },
+         "the size -1 of the field Child1 cannot size a parameter"},
         {"an output table that does not exist", [](InsertSettings& s) { s.table = "Nowhere"; },
          "Nowhere"},
         {"an output table without a column of the layout", [](InsertSettings& s) { s.levels = 4; },
          "Level_3"},
         {"more columns than a 16-bit count holds",
          [](InsertSettings& s) {
-             s.twoPart = s.description = true;
+             s.description = true;
              s.childColumn = "Co,Sub";
              s.parentColumn = "PCo,PSub";
              s.levels = 10000;
@@ -272,6 +264,20 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
         EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
         EXPECT_EQ(ui->messages[0].caption, "Levelizer");
         EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+    }
+}
+
+// The layout splits two-part settings once, when it is made.
+TEST(OutputLayout, TwoPartChildSettingNeedsATwoPartParentSetting) {
+    InsertSettings s;
+    s.childColumn = "Code,Sub";
+    try {
+        s.Layout();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), Error::kOutOfRange);
+        EXPECT_THAT(e.what(),
+                    HasSubstr("the parent column setting 'ParentCode' has no second part"));
     }
 }
 

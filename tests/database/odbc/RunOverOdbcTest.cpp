@@ -51,6 +51,22 @@ std::string FlatSource(int count, std::vector<int> tops) {
     return sql;
 }
 
+// The run over the flat hierarchy: two levels, single-part keys, the trusted login.
+RunSettings FlatRun(const std::string& status, const std::string& server,
+                    const std::string& database) {
+    RunSettings run;
+    run.StatusFile = status;
+    run.InputTable = "Src";
+    run.OutputTable = "Dst";
+    run.Depth = 3;
+    run.ChildColumn = "Code";
+    run.ParentColumn = "ParentCode";
+    run.ServerName = server;
+    run.Database = database;
+    run.Trusted = true;
+    return run;
+}
+
 std::vector<Row> Codes(int from, int to) {
     std::vector<Row> rows;
     for (int i = from; i <= to; ++i) rows.push_back({"N" + std::to_string(i)});
@@ -97,8 +113,7 @@ TEST(RunOverOdbc, FailureFoundAtABatchNamesTheFailingRecord) {
                            std::to_string(c.failing) + "'))"});
         const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
         ScopedRecordingUserInterface ui;
-        EXPECT_FALSE(RunConversion(status, "Src", "Dst", false, 3, "Code", "ParentCode", "", "",
-                                   DataSourceFor(db), "", true, "", ""));
+        EXPECT_FALSE(RunConversion(FlatRun(status, DataSourceFor(db), "")));
         EXPECT_EQ(FileBytes(status), "FAILURE");
         EXPECT_EQ(FileBytes(db.Path().parent_path() / "TRVL3.log"), c.log);
         ASSERT_EQ(ui->messages.size(), 1u);
@@ -122,8 +137,7 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
     const auto run = [](const SqliteFile& db, const std::string& server, const std::string& file) {
         const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
         ScopedRecordingUserInterface ui;
-        EXPECT_TRUE(RunConversion(status, "Src", "Dst", false, 3, "Code", "ParentCode", "", "",
-                                  server, file, true, "", ""));
+        EXPECT_TRUE(RunConversion(FlatRun(status, server, file)));
         EXPECT_EQ(FileBytes(status), "SUCCESS");
         EXPECT_TRUE(ui->messages.empty());
         return db.Rows(
@@ -168,11 +182,14 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
             cmd.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
                                                                        database::adParamInput, 10));
         const std::vector<std::string> cells = {"", "", "", "?"};
-        InsertPlan plan;
+        SourceFields fields;
+        fields.parent1.size = 1;  // the filler of a row without parent
+        const OutputLayout layout({"Code,Code2", "Par,Par2", "", ""}, fields, LevelCells(1));
+        const InsertPlan plan = FindInsertPlan(cmd, layout);
         std::int64_t failedRow = 0;
         auto insert = [&](const char* child, std::int64_t tag) {
-            return InsertBalancedRow(cmd, "Code,Code2", "Par,Par2", false, false, "", "", 1, child,
-                                     "P,1", "", "", true, 1, cells, plan, tag, failedRow);
+            return InsertBalancedRow(cmd, plan, layout, {child, "P,1", "", ""}, cells, tag,
+                                     failedRow);
         };
         ScopedRecordingUserInterface ui;
         ASSERT_TRUE(insert("A,1", 1));

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "output/OutputLayout.h"
+
 namespace levelizer {
 
-// The fourteen values of one run, in the order RunConversion takes them.
+// The fourteen values of one run, as the form gathers them from its settings.
 struct RunSettings {
     std::string StatusFile;
     std::string InputTable;
@@ -21,6 +23,10 @@ struct RunSettings {
     bool Trusted = false;
     std::string UserName;
     std::string Password;
+
+    ColumnSettings Columns() const {
+        return {ChildColumn, ParentColumn, DescColumn, ContextColumn};
+    }
 };
 
 }  // namespace levelizer
