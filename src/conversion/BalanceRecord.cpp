@@ -78,31 +78,38 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
 
     std::string_view pad = kBlank;
     int ancestors = 0;
-    const std::uint32_t* kept =
-        links.keptLevels > 0
-            ? links.ancestors.data() + at * (static_cast<std::size_t>(links.keptLevels) + 1)
-            : nullptr;
-    if (kept != nullptr && kept[0] != ParentLinks::kCutWalk) {
-        // The walk's outcome, made once from the parent's: it reaches the top, and the topmost
-        // ancestors are kept, top first.
-        ancestors = static_cast<int>(kept[0]);
-        pad = kQuestion;
+    if (!links.walkByLookup) {
+        // The walk's outcome, made once for every record when the links were made.
+        const std::uint16_t reach = links.reach[at];
+        ancestors = reach & ParentLinks::kReachCount;
+        if ((reach & ParentLinks::kCut) == 0) pad = kQuestion;
         const int shown = std::min(ancestors, levels);
-        for (int n = 1; n <= shown; ++n) {
-            const ParentLinks::Shown ancestor = links.ShownAt(kept[n]);
-            writer.Put(n, ancestor.key, ancestor.description, kBlank);
+        if (links.keptLevels > 0) {
+            // The topmost ancestors side by side, top first.
+            const std::uint32_t* kept =
+                links.ancestors.data() + at * static_cast<std::size_t>(links.keptLevels);
+            for (int n = 1; n <= shown; ++n) {
+                const ParentLinks::Shown ancestor = links.ShownAt(kept[n - 1]);
+                writer.Put(n, ancestor.key, ancestor.description, kBlank);
+            }
+        } else if (shown > 0) {
+            // From the lowest shown ancestor up the links to level 1.
+            std::uint32_t entry = links.lowestShown[at];
+            for (int n = shown;; --n) {
+                PutAncestor(writer, records, n,
+                            {ParentLinks::EntrySerial(entry), ParentLinks::EntryKeyOnly(entry)});
+                if (n == 1) break;
+                entry = links.EntryAbove(entry);
+            }
         }
     } else {
-        // Walk up: entry d of arrPath is the ancestor d steps above the record. Ancestors are
-        // looked up under this record's context, which the links give without a look-up in
-        // most runs.
-        const bool byLookup = state.bContextWithLineBreak;
+        // Walk up: entry d of arrPath is the ancestor d steps above the record, looked up under
+        // this record's context.
         std::int32_t current = self;
         int d = 1;
         for (bool stopped = false; d <= kMaxWalkSteps && !stopped; ++d) {
             PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
-            const std::int32_t up = byLookup ? ParentByLookup(state, record.Context(), current)
-                                             : parentOf[static_cast<std::size_t>(current)];
+            const std::int32_t up = ParentByLookup(state, record.Context(), current);
             if (up >= 0) {
                 entry = {up, false};
                 if (parentOf[static_cast<std::size_t>(up)] == ParentLinks::kTop) {

@@ -141,9 +141,27 @@ void LinkParents(RunState& state) {
     for (const std::string_view key : state.rowsWithoutRecordParents)
         resolve(key, resolver.RecordOf(key, records.HashOfKey(key)), true);
 
-    // Kept ancestors hold only where a record's parent is the same for every walker.
-    links.KeepAncestors(records, state.bContextWithLineBreak ? 0 : state.iLevelCount,
-                        RunState::kPathEntries - 1, state.bDescription);
+    // A record's parent, found under its own context, is the one every walker through it
+    // finds unless a line break in a context lets a lookup key of one context be that of a
+    // record of another context (ParentLinks.h): then that record's parent has another context.
+    links.walkByLookup = state.lookUpEveryStep;
+    if (state.bContextWithLineBreak) {
+        for (std::int32_t serial = 0; serial < count && !links.walkByLookup; ++serial) {
+            const std::int32_t up = links.parent[static_cast<std::size_t>(serial)];
+            links.walkByLookup =
+                up >= 0 && records.BySerial(up).Context() != records.BySerial(serial).Context();
+        }
+    }
+    if (links.walkByLookup) {
+        links.keptLevels = 0;
+        links.ancestors.clear();
+        links.shown.clear();
+        links.lowestShown.clear();
+        links.reach.clear();
+    } else {
+        links.KeepAncestors(records, state.iLevelCount, RunState::kPathEntries - 1,
+                            state.bDescription);
+    }
     links.textChanges = records.TextChanges();
     links.linked = true;
 }

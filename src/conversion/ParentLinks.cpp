@@ -4,18 +4,49 @@
 
 namespace levelizer {
 
-void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int stepLimit,
-                                bool withDescriptions) {
-    keptLevels = levels >= 1 && levels <= kMaxKeptLevels ? levels : 0;
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// The records below each record, by serial: children of record r are
+// list[start[r]] .. list[start[r + 1] - 1].
+struct ChildLists {
+    std::vector<std::uint32_t> start;
+    std::vector<std::int32_t> list;
+
+    explicit ChildLists(const std::vector<std::int32_t>& parent) : start(parent.size() + 1, 0) {
+        for (const std::int32_t up : parent)
+            if (up >= 0) ++start[static_cast<std::size_t>(up) + 1];
+        for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+        list.resize(start.back());
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t r = 0; r < parent.size(); ++r)
+            if (parent[r] >= 0)
+                list[next[static_cast<std::size_t>(parent[r])]++] = static_cast<std::int32_t>(r);
+    }
+};
+
+// Makes what KeepAncestors makes, keeping texts only `withTexts`; false when the texts did not
+// fit.
+bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int levels, int stepLimit,
+                    bool withDescriptions, bool withTexts) {
+    using Links = ParentLinks;
+    const std::vector<std::int32_t>& parent = links.parent;
+    std::vector<std::uint32_t>& ancestors = links.ancestors;
+    std::vector<char>& shown = links.shown;
+    std::vector<std::uint32_t>& lowestShown = links.lowestShown;
+    std::vector<std::uint16_t>& reach = links.reach;
+    const std::size_t records = parent.size();
+    const int keptLevels = withTexts && levels >= 1 && levels <= Links::kMaxKeptLevels ? levels : 0;
+    links.keptLevels = keptLevels;
+    const int shownLevels = std::clamp(levels, 0, stepLimit);
     ancestors.clear();
     shown.clear();
-    if (keptLevels == 0) return;
-    const std::size_t records = parent.size();
+    lowestShown.clear();
+    reach.assign(records, 0);
 
     // The place in `shown` of a record, and of the parent key of a record, made at first use.
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> shownRecord(records, kNone);
-    std::vector<std::uint32_t> shownParentKey(records, kNone);
+    std::vector<std::uint32_t> shownRecord, shownParentKey;
     bool tooLarge = false;
     auto show = [&](std::string_view key, std::string_view description) {
         if (!withDescriptions) description = {};
@@ -33,83 +64,124 @@ void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int 
         shown.insert(shown.end(), description.begin(), description.end());
         return static_cast<std::uint32_t>(place);
     };
-    auto recordShown = [&](std::int32_t serial) {
-        std::uint32_t& place = shownRecord[static_cast<std::size_t>(serial)];
+    auto shownOf = [&](std::uint32_t entry) {
+        const std::int32_t serial = Links::EntrySerial(entry);
+        const bool keyOnly = Links::EntryKeyOnly(entry);
+        std::uint32_t& place =
+            (keyOnly ? shownParentKey : shownRecord)[static_cast<std::size_t>(serial)];
         if (place == kNone) {
             const ChildParent& record = collection.BySerial(serial);
-            place = show(record.Child(), record.Description());
+            place = keyOnly ? show(record.Parent(), std::string_view())
+                            : show(record.Child(), record.Description());
         }
         return place;
     };
-    auto parentKeyShown = [&](std::int32_t serial) {
-        std::uint32_t& place = shownParentKey[static_cast<std::size_t>(serial)];
-        if (place == kNone) place = show(collection.BySerial(serial).Parent(), std::string_view());
-        return place;
+    const auto width = static_cast<std::size_t>(keptLevels);
+    if (keptLevels > 0) {
+        shownRecord.assign(records, kNone);
+        shownParentKey.assign(records, kNone);
+        ancestors.assign(records * width, 0);
+    } else if (shownLevels > 0) {
+        lowestShown.assign(records, 0);
+    }
+
+    // One pass down the hierarchy, depth first with a stack of its own, so that a chain of any
+    // length costs no more than its records. `path` holds the ancestors of the record being
+    // entered, top first: the record `k` steps up is path[size - k], and its walk shows the
+    // ancestors from the one `stepLimit` steps up (or the top) downwards.
+    const ChildLists children(parent);
+    enum : std::uint8_t { kUnseen, kOnSearch, kEntered };
+    std::vector<std::uint8_t> state(records, kUnseen);
+    std::vector<std::uint32_t> path;
+    std::vector<std::uint32_t> pathShown;  // place in `shown` of path[i], made at first use
+    struct Frame {
+        std::int32_t serial;
+        std::uint32_t nextChild;
+    };
+    std::vector<Frame> frames;
+    const auto limit = static_cast<std::size_t>(stepLimit);
+
+    auto enter = [&](std::int32_t serial) {
+        const auto at = static_cast<std::size_t>(serial);
+        state[at] = kEntered;
+        const std::size_t depth = path.size();
+        const bool cut = depth > limit;
+        const std::size_t found = cut ? limit : depth;
+        reach[at] = static_cast<std::uint16_t>(found | (cut ? Links::kCut : 0u));
+        const std::size_t first = cut ? depth - limit : 0;
+        const std::size_t levelsShown = std::min(found, static_cast<std::size_t>(shownLevels));
+        if (keptLevels > 0) {
+            std::uint32_t* row = ancestors.data() + at * width;
+            for (std::size_t n = 0; n < levelsShown; ++n) {
+                std::uint32_t& place = pathShown[first + n];
+                if (place == kNone) place = shownOf(path[first + n]);
+                row[n] = place;
+            }
+        } else if (levelsShown > 0) {
+            lowestShown[at] = path[first + levelsShown - 1];
+        }
+        path.push_back(Links::Entry(serial, false));
+        pathShown.push_back(kNone);
+        frames.push_back({serial, children.start[at]});
+    };
+    auto descend = [&](std::int32_t top) {
+        enter(top);
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.nextChild < children.start[static_cast<std::size_t>(frame.serial) + 1]) {
+                const std::int32_t child = children.list[frame.nextChild++];
+                if (state[static_cast<std::size_t>(child)] != kEntered) enter(child);
+            } else {
+                frames.pop_back();
+                path.pop_back();
+                pathShown.pop_back();
+            }
+        }
     };
 
-    const auto width = static_cast<std::size_t>(keptLevels) + 1;
-    const auto kept = static_cast<std::uint32_t>(keptLevels);
-    ancestors.assign(records * width, 0);
-    auto row = [&](std::int32_t serial) {
-        return ancestors.data() + static_cast<std::size_t>(serial) * width;
-    };
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::int32_t up = parent[r];
+        if (up >= 0) continue;
+        path.clear();
+        pathShown.clear();
+        // A parent key that is no record heads the walk of its record.
+        if (up == Links::kNoRecord) {
+            path.push_back(Links::Entry(static_cast<std::int32_t>(r), true));
+            pathShown.push_back(kNone);
+        }
+        descend(static_cast<std::int32_t>(r));
+    }
 
-    enum : std::uint8_t { kUnknown, kOnChain, kKnown };
-    std::vector<std::uint8_t> known(records, kUnknown);
-    std::vector<std::int32_t> chain;
-    for (std::size_t start = 0; start < records; ++start) {
-        // Climb to the first record whose ancestors are known or need no parent's.
-        chain.clear();
-        auto current = static_cast<std::int32_t>(start);
-        bool loop = false;
-        while (known[static_cast<std::size_t>(current)] != kKnown) {
-            std::uint32_t* own = row(current);
-            const std::int32_t up = parent[static_cast<std::size_t>(current)];
-            if (up == kTop) {
-                own[0] = 0;
-                known[static_cast<std::size_t>(current)] = kKnown;
-                break;
-            }
-            if (up == kNoRecord) {
-                own[0] = 1;
-                own[1] = parentKeyShown(current);
-                known[static_cast<std::size_t>(current)] = kKnown;
-                break;
-            }
-            if (known[static_cast<std::size_t>(current)] == kOnChain) {
-                loop = true;
-                break;
-            }
-            known[static_cast<std::size_t>(current)] = kOnChain;
-            chain.push_back(current);
-            current = up;
+    // What is left lies on a ring or below one: every walk there is cut. From any such record
+    // the parents lead into its ring; that ring record is entered with its ancestors of one
+    // full walk above it, laid out the same way round and round.
+    for (std::size_t r = 0; r < records; ++r) {
+        if (state[r] != kUnseen) continue;
+        auto onRing = static_cast<std::int32_t>(r);
+        while (state[static_cast<std::size_t>(onRing)] == kUnseen) {
+            state[static_cast<std::size_t>(onRing)] = kOnSearch;
+            onRing = parent[static_cast<std::size_t>(onRing)];
         }
-        // Down again: each record has its parent's ancestors and the parent.
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            std::uint32_t* own = row(*it);
-            known[static_cast<std::size_t>(*it)] = kKnown;
-            if (loop) {
-                own[0] = kCutWalk;
-                continue;
-            }
-            const std::int32_t up = parent[static_cast<std::size_t>(*it)];
-            const std::uint32_t* above = row(up);
-            const std::uint32_t count = above[0];
-            if (count == kCutWalk || count + 1 > static_cast<std::uint32_t>(stepLimit)) {
-                own[0] = kCutWalk;
-                continue;
-            }
-            own[0] = count + 1;
-            std::copy(above + 1, above + 1 + std::min(count, kept), own + 1);
-            if (count < kept) own[1 + count] = recordShown(up);
+        path.assign(limit + 1, 0);
+        pathShown.assign(limit + 1, kNone);
+        std::int32_t above = onRing;
+        for (std::size_t k = limit + 1; k-- > 0;) {
+            above = parent[static_cast<std::size_t>(above)];
+            path[k] = Links::Entry(above, false);
         }
+        descend(onRing);
     }
-    if (tooLarge) {
-        // Every record is walked instead.
-        keptLevels = 0;
-        ancestors.clear();
-        shown.clear();
-    }
+
+    return !tooLarge;
+}
+
+}  // namespace
+
+void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int stepLimit,
+                                bool withDescriptions) {
+    // When the texts do not fit their places, the levels are followed up the links instead.
+    if (!PlaceAncestors(*this, collection, levels, stepLimit, withDescriptions, true))
+        PlaceAncestors(*this, collection, levels, stepLimit, withDescriptions, false);
 }
 
 }  // namespace levelizer

@@ -87,9 +87,13 @@ struct RunState {
     bool bTwoPartKey = false;
     bool bDescription = false;
     bool bContext = false;
-    // Some context holds a carriage return and a line feed: the balancing then looks every
-    // ancestor up by its lookup key under the walking record's context (see ParentLinks.h).
+    // Some context holds a carriage return and a line feed: the parent links are then checked
+    // for whether they hold for every walker (see ParentLinks.h).
     bool bContextWithLineBreak = false;
+    // Balance every record by the walk that looks each ancestor up by its lookup key under the
+    // record's context, as runs do whose links do not hold for every walker: the way the
+    // results made once for all records are checked against.
+    bool lookUpEveryStep = false;
 
     // Field information, taken from the first source row.
     SourceFields fields;

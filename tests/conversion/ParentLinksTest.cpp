@@ -23,40 +23,83 @@ struct Row {
     std::string child, parent, description, context;
 };
 
-// A ragged hierarchy with everything a walk meets: tops, parents that are no record, rows that
-// name themselves, rings, a chain deeper than the walk's limit, and, when asked, contexts.
-std::vector<Row> Hierarchy(std::uint32_t seed, bool contexts) {
+// The shapes a walk meets. Ragged: tops, parents that are no record, rows that name themselves,
+// small rings, a chain deeper than the walk's limit. The others are each one shape that a walk
+// of the full limit would meet at every record.
+enum class Shape { kRagged, kLongChain, kRing, kManyChains };
+
+struct ShapeCase {
+    const char* name;
+    Shape shape;
+    bool contexts;
+    const char* contextBreak;  // put inside every context
+};
+
+std::vector<Row> Hierarchy(std::uint32_t seed, const ShapeCase& shape) {
     std::mt19937 random(seed);
     std::vector<Row> rows;
-    const int nodes = 1500;
-    auto context = [&] { return contexts ? "C" + std::to_string(random() % 3) : std::string(); };
-    for (int i = 0; i < nodes; ++i) {
-        Row row{"K" + std::to_string(i), "", "d" + std::to_string(i), context()};
-        const auto kind = random() % 20;
-        if (kind == 0) {
-            row.parent = "";  // a top
-        } else if (kind == 1) {
-            row.parent = "X" + std::to_string(random() % 20);  // no record has this key
-        } else if (kind == 2) {
-            row.parent = "K" + std::to_string(random() % nodes);  // later, earlier or itself
-        } else {
-            row.parent = i == 0 ? "" : "K" + std::to_string(random() % i);  // an earlier node
+    auto context = [&] {
+        if (!shape.contexts) return std::string();
+        return "C" + std::string(shape.contextBreak) + std::to_string(random() % 3);
+    };
+    auto chain = [&](const std::string& name, int length, const std::string& top) {
+        const std::string chainContext = context();
+        for (int i = 0; i < length; ++i)
+            rows.push_back({name + std::to_string(i), i == 0 ? top : name + std::to_string(i - 1),
+                            "d" + name + std::to_string(i), chainContext});
+    };
+    switch (shape.shape) {
+        case Shape::kRagged: {
+            const int nodes = 1500;
+            for (int i = 0; i < nodes; ++i) {
+                Row row{"K" + std::to_string(i), "", "d" + std::to_string(i), context()};
+                const auto kind = random() % 20;
+                if (kind == 0) {
+                    row.parent = "";  // a top
+                } else if (kind == 1) {
+                    row.parent = "X" + std::to_string(random() % 20);  // no record has this key
+                } else if (kind == 2) {
+                    row.parent =
+                        "K" + std::to_string(random() % nodes);  // later, earlier or itself
+                } else {
+                    row.parent =
+                        i == 0 ? "" : "K" + std::to_string(random() % i);  // an earlier node
+                }
+                if (row.parent == row.child) row.parent = "";
+                rows.push_back(row);
+            }
+            // A ring of three, a record leading into it, and a row that names itself.
+            rows.push_back({"R1", "R2", "r1", context()});
+            rows.push_back({"R2", "R3", "r2", context()});
+            rows.push_back({"R3", "R1", "r3", context()});
+            rows.push_back({"R0", "R1", "r0", context()});
+            rows.push_back({"S", "S", "", context()});
+            // A chain of 320 below a top, so that the walks of its lowest records are cut.
+            chain("T", 321, "");
+            break;
         }
-        if (row.parent == row.child) row.parent = "";
-        rows.push_back(row);
+        case Shape::kLongChain:
+            chain("L", 1300, "");
+            break;
+        case Shape::kManyChains:
+            for (int c = 0; c < 4; ++c) chain("M" + std::to_string(c) + "_", 330, "X");
+            break;
+        case Shape::kRing: {
+            // One ring through 700 records, with short branches hanging below some of them.
+            const std::string ringContext = context();
+            const int length = 700;
+            for (int i = 0; i < length; ++i)
+                rows.push_back({"R" + std::to_string(i), "R" + std::to_string((i + 1) % length),
+                                "r" + std::to_string(i), ringContext});
+            for (int b = 0; b < 60; ++b)
+                rows.push_back({"B" + std::to_string(b), "R" + std::to_string(random() % length),
+                                "b" + std::to_string(b), ringContext});
+            for (int b = 60; b < 90; ++b)
+                rows.push_back({"B" + std::to_string(b), "B" + std::to_string(random() % b),
+                                "b" + std::to_string(b), ringContext});
+            break;
+        }
     }
-    // A ring of three, a record leading into it, and a row that names itself.
-    rows.push_back({"R1", "R2", "r1", context()});
-    rows.push_back({"R2", "R3", "r2", context()});
-    rows.push_back({"R3", "R1", "r3", context()});
-    rows.push_back({"R0", "R1", "r0", context()});
-    rows.push_back({"S", "S", "", context()});
-    // A chain of 320 below a top, so that the walks of its lowest records are cut.
-    const std::string chainContext = context();
-    rows.push_back({"T0", "", "t0", chainContext});
-    for (int i = 1; i <= 320; ++i)
-        rows.push_back({"T" + std::to_string(i), "T" + std::to_string(i - 1),
-                        "t" + std::to_string(i), chainContext});
     std::shuffle(rows.begin(), rows.end(), random);
     return rows;
 }
@@ -70,32 +113,43 @@ std::string Balanced(RunState& state, const ChildParent& record) {
     return text;
 }
 
-// The kept ancestors give every record the layout of the walk that looks each ancestor up
-// under the record's context, which is the walk that runs with line breaks in contexts.
-TEST(ParentLinks, KeptAncestorsLayOutRecordsAsTheWalkDoes) {
-    for (const bool contexts : {false, true}) {
-        const std::vector<Row> rows = Hierarchy(contexts ? 7 : 3, contexts);
-        for (const std::int16_t levels : {1, 2, 4, 7, 16}) {
+// The results made once for every record give each the layout of the walk that looks each
+// ancestor up under the record's context, for every shape and for level counts on both sides
+// of the kept levels and of the walk's limit.
+TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
+    const ShapeCase shapes[] = {
+        {"ragged", Shape::kRagged, false, ""},
+        {"ragged with contexts", Shape::kRagged, true, ""},
+        {"contexts holding CR LF", Shape::kRagged, true, "\r\n"},
+        {"one long chain", Shape::kLongChain, false, ""},
+        {"chains below a parent of no record", Shape::kManyChains, true, ""},
+        {"a ring with branches", Shape::kRing, false, ""},
+    };
+    for (const ShapeCase& shape : shapes) {
+        const std::vector<Row> rows = Hierarchy(shape.contexts ? 7 : 3, shape);
+        for (const std::int16_t levels : {1, 2, 4, 16, 17, 40, 300}) {
             for (const bool includeParents : {false, true}) {
-                SCOPED_TRACE(std::string(contexts ? "contexts, " : "") + std::to_string(levels) +
-                             " levels" + (includeParents ? ", with parents" : ""));
-                RunState kept(levels, includeParents);
+                if (includeParents && shape.shape != Shape::kRagged) continue;
+                SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(levels) + " levels" +
+                             (includeParents ? ", with parents" : ""));
+                RunState fast(levels, includeParents);
                 RunState walked(levels, includeParents);
-                for (RunState* state : {&kept, &walked}) {
+                for (RunState* state : {&fast, &walked}) {
                     state->bDescription = true;
-                    state->bContext = contexts;
+                    state->bContext = shape.contexts;
                     for (const Row& row : rows)
                         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
                 }
-                walked.bContextWithLineBreak = true;
-                LinkParents(kept);
-                ASSERT_EQ(kept.links.keptLevels, levels);
-                ASSERT_EQ(kept.colChildParents.Count(), walked.colChildParents.Count());
-                for (std::int32_t position = 1; position <= kept.colChildParents.Count();
+                walked.lookUpEveryStep = true;
+                LinkParents(fast);
+                ASSERT_FALSE(fast.links.walkByLookup);
+                ASSERT_EQ(fast.links.keptLevels, levels <= 16 ? levels : 0);
+                ASSERT_EQ(fast.colChildParents.Count(), walked.colChildParents.Count());
+                for (std::int32_t position = 1; position <= fast.colChildParents.Count();
                      ++position) {
-                    const auto a = kept.colChildParents.Item(position);
+                    const auto a = fast.colChildParents.Item(position);
                     const auto b = walked.colChildParents.Item(position);
-                    ASSERT_EQ(Balanced(kept, *a), Balanced(walked, *b))
+                    ASSERT_EQ(Balanced(fast, *a), Balanced(walked, *b))
                         << a->Child() << " under " << a->Context();
                 }
             }
