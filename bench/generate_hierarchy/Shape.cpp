@@ -23,6 +23,60 @@ void Shuffle(std::vector<std::int64_t>& items, Random& random) {
     }
 }
 
+// Puts the drafted nodes into rows in a random order, so that children often come before their
+// parents, with key numbers from a second, independent order, so that keys are not sorted in
+// the table.
+Shape Ordered(const std::vector<Draft>& drafts, Random& random) {
+    const std::size_t n = drafts.size();
+    std::vector<std::int64_t> rowOf(n), keyOrder(n);
+    std::iota(rowOf.begin(), rowOf.end(), 0);
+    std::iota(keyOrder.begin(), keyOrder.end(), 0);
+    Shuffle(rowOf, random);  // rowOf[row] = draft index
+    Shuffle(keyOrder, random);
+
+    std::vector<std::int64_t> draftRow(n);
+    for (std::size_t row = 0; row < n; ++row) draftRow[rowOf[row]] = static_cast<std::int64_t>(row);
+
+    Shape shape;
+    shape.parent.resize(n);
+    shape.key.resize(n);
+    shape.context.resize(n);
+    shape.depth.resize(n);
+    std::int32_t contexts = 1;
+    for (const Draft& draft : drafts) contexts = std::max(contexts, draft.context + 1);
+    std::vector<std::int32_t> nextKey(static_cast<std::size_t>(contexts), 0);
+    for (const std::int64_t d : keyOrder) {
+        shape.key[draftRow[d]] = nextKey[drafts[d].context]++;
+    }
+    for (std::size_t row = 0; row < n; ++row) {
+        const Draft& draft = drafts[rowOf[row]];
+        shape.parent[row] = draft.parent >= 0 ? draftRow[draft.parent] : draft.parent;
+        shape.context[row] = draft.context;
+        shape.depth[row] = draft.depth;
+    }
+    return shape;
+}
+
+// Chains or rings of equal length over every node; chain c or ring c in context c.
+std::vector<Draft> ChainsOrRings(const ShapeRequest& request) {
+    const bool chains = request.chains > 0;
+    const std::int64_t count = std::min(chains ? request.chains : request.rings, request.nodes);
+    const int contexts = std::max(1, request.contexts);
+    std::vector<Draft> drafts;
+    drafts.reserve(static_cast<std::size_t>(request.nodes));
+    for (std::int64_t c = 0; c < count; ++c) {
+        const std::int64_t first = static_cast<std::int64_t>(drafts.size());
+        const std::int64_t length = request.nodes / count + (c < request.nodes % count ? 1 : 0);
+        const auto context = static_cast<std::int32_t>(request.contexts > 0 ? c % contexts : 0);
+        for (std::int64_t i = 0; i < length; ++i) {
+            std::int64_t parent = first + i - 1;
+            if (i == 0) parent = chains ? Shape::kNoParent : first + length - 1;
+            drafts.push_back({parent, context, static_cast<std::int8_t>(chains && i == 0)});
+        }
+    }
+    return drafts;
+}
+
 }  // namespace
 
 Shape GenerateShape(const ShapeRequest& request) {
@@ -35,6 +89,12 @@ Shape GenerateShape(const ShapeRequest& request) {
 
     std::vector<Draft> drafts;
     drafts.reserve(static_cast<std::size_t>(request.nodes));
+    if (request.chains > 0 || request.rings > 0) {
+        Shape shape = Ordered(ChainsOrRings(request), random);
+        shape.roots = request.chains > 0 ? std::min(request.chains, request.nodes) : 0;
+        shape.loopNodes = request.chains > 0 ? 0 : request.nodes;
+        return shape;
+    }
 
     // Rings first, so that their size is known before the trees take the rest.
     std::vector<std::int64_t> ringSizes;
@@ -103,36 +163,10 @@ Shape GenerateShape(const ShapeRequest& request) {
         }
     }
 
-    // Rows in a random order, so that children often come before their parents, and key
-    // numbers from a second, independent order, so that keys are not sorted in the table.
-    const std::size_t n = drafts.size();
-    std::vector<std::int64_t> rowOf(n), keyOrder(n);
-    std::iota(rowOf.begin(), rowOf.end(), 0);
-    std::iota(keyOrder.begin(), keyOrder.end(), 0);
-    Shuffle(rowOf, random);  // rowOf[row] = draft index
-    Shuffle(keyOrder, random);
-
-    std::vector<std::int64_t> draftRow(n);
-    for (std::size_t row = 0; row < n; ++row) draftRow[rowOf[row]] = static_cast<std::int64_t>(row);
-
-    Shape shape;
-    shape.parent.resize(n);
-    shape.key.resize(n);
-    shape.context.resize(n);
-    shape.depth.resize(n);
+    Shape shape = Ordered(drafts, random);
     shape.roots = roots;
     shape.orphans = orphans;
     shape.loopNodes = loopNodes;
-    std::vector<std::int32_t> nextKey(contexts, 0);
-    for (const std::int64_t d : keyOrder) {
-        shape.key[draftRow[d]] = nextKey[drafts[d].context]++;
-    }
-    for (std::size_t row = 0; row < n; ++row) {
-        const Draft& draft = drafts[rowOf[row]];
-        shape.parent[row] = draft.parent >= 0 ? draftRow[draft.parent] : draft.parent;
-        shape.context[row] = request.contexts > 0 ? draft.context : 0;
-        shape.depth[row] = draft.depth;
-    }
     return shape;
 }
 

@@ -13,6 +13,11 @@ struct ShapeRequest {
     std::int64_t loops = 0;    // rings of two to four nodes, each node the parent of the next
     int maxDepth = 12;         // nodes below the roots are spread evenly over depths 2..maxDepth
     int contexts = 0;          // 0: no context column
+    // Instead of the ragged trees: this many chains of equal length (each a root and every
+    // further node under the one before), or this many rings of equal length that take every
+    // node. Walks there reach far beyond the walk's limit.
+    std::int64_t chains = 0;
+    std::int64_t rings = 0;
     std::uint64_t seed = 1;
 };
 

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: generate_hierarchy --file PATH --nodes N [--seed S] [--roots R] [--orphans O]\n"
     "       [--loops K] [--max-depth D] [--contexts C] [--two-part] [--no-descriptions]\n"
+    "       [--chains K | --rings K] [--context-breaks]\n"
     "       [--levels L] [--key-width W] [--input-table Src] [--output-table Dst]\n";
 
 class RowTexts {
@@ -62,9 +63,12 @@ public:
     }
     std::string context(std::int32_t number) const {
         std::string digits = std::to_string(number);
-        return padded("CTX" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits,
-                      layout_.contextWidth);
+        digits.insert(0, digits.size() < 3 ? 3 - digits.size() : 0, '0');
+        // A line break inside a context makes levelizer check that no lookup key of one
+        // context is that of a record of another.
+        return padded((contextBreaks ? "CT\r\n" : "CTX") + digits, layout_.contextWidth);
     }
+    bool contextBreaks = false;
 
 private:
     const Layout& layout_;
@@ -82,6 +86,9 @@ int Generate(int argc, char** argv) {
     request.loops = options.number("loops", 0);
     request.maxDepth = static_cast<int>(options.number("max-depth", 12));
     request.contexts = static_cast<int>(options.number("contexts", 0));
+    request.chains = options.number("chains", 0);
+    request.rings = options.number("rings", 0);
+    const bool contextBreaks = options.flag("context-breaks");
     Layout layout = ReadLayout(options);
     layout.contexts = request.contexts > 0;
     options.finish();
@@ -90,10 +97,12 @@ int Generate(int argc, char** argv) {
         return 2;
     }
     if (request.orphans < 0) request.orphans = request.nodes / 2000;
+    if (request.chains > 0 && request.rings > 0) throw std::runtime_error("--chains or --rings");
 
     const auto start = std::chrono::steady_clock::now();
     const Shape shape = GenerateShape(request);
-    const RowTexts texts(layout, request.nodes);
+    RowTexts texts(layout, request.nodes);
+    texts.contextBreaks = contextBreaks;
     Random random(request.seed ^ 0xD1B54A32D192ED03ull);
 
     std::remove(path.c_str());
