@@ -9,7 +9,7 @@
 // - arguments without quotes tokenise to themselves;
 // - wiping leaves every argument's length and every token but the password values as they
 //   were, and turns every character of those into "*" (but a blank between two arguments,
-//   which lies in neither);
+//   which lies in neither); in an S value only the connection string's password values;
 // - a password value shows in no message box and no error text.
 //
 // Input: the process's arguments, separated by NUL bytes (as they lie in memory).
@@ -28,11 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "database/SecretMask.h"
 #include "launch/ArgumentText.h"
 #include "launch/CommandLineTokens.h"
 #include "launch/frmMain.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
+#include "platform/TextConversions.h"
 
 namespace {
 
@@ -124,6 +126,7 @@ void CheckArguments(const std::vector<std::string>& arguments) {
 
     const std::vector<std::string> before = TokeniseCommandLine(rebuilt.text, kNoLimit);
     const std::vector<std::size_t> secret = PasswordValuePositions(before);
+    const std::vector<std::size_t> servers = SwitchValuePositions(before, "S");
     std::vector<std::string_view> wipedViews(memory.begin() + 1, memory.end());
     const std::vector<std::string> after =
         TokeniseCommandLine(RebuildArgumentText(wipedViews).text, kNoLimit);
@@ -140,7 +143,21 @@ void CheckArguments(const std::vector<std::string>& arguments) {
                 if (after[i][k] != '*' && !(after[i][k] == ' ' && before[i][k] == ' '))
                     Fail("a password is not wiped");
         } else if (after[i] != before[i]) {
-            Fail("wiping changes a token that is no password");
+            // An S value keeps all but the password values of its connection string.
+            const bool isServer = std::binary_search(servers.begin(), servers.end(), i);
+            if (!isServer || after[i].size() != before[i].size())
+                Fail("wiping changes a token that is no password");
+            std::vector<bool> inPassword(before[i].size(), false);
+            for (const auto& range : database::PasswordValueRanges(before[i])) {
+                secretCharacters += range.end - range.begin;
+                for (std::size_t k = range.begin; k < range.end; ++k) inPassword[k] = true;
+            }
+            for (std::size_t k = 0; k < before[i].size(); ++k) {
+                const bool kept = after[i][k] == before[i][k];
+                if (!inPassword[k] && !kept) Fail("wiping changes an S value beyond its passwords");
+                if (inPassword[k] && after[i][k] != '*' && !(kept && before[i][k] == ' '))
+                    Fail("a password of an S value is not wiped");
+            }
         }
     }
     for (std::size_t i = 0; i < arguments.size(); ++i)
@@ -167,13 +184,14 @@ std::vector<std::string> RecognisableSecrets(const std::vector<std::string>& tok
         if (value.size() < 3 || value.find_first_of(" \t") != std::string::npos ||
             std::none_of(value.begin(), value.end(), IsUnusual))
             continue;
-        // Messages quote the tokens they name, so a value that another token brings in
-        // together with the quote around it (the token /P_xN quoted as '/P_xN' holds xN') is no
-        // leak either.
+        // Messages show the tokens they name quoted, and a long one shortened with "...", so a
+        // value that another token brings in in either form (the token /P_xN quoted as
+        // '/P_xN' holds xN'; a long value of N cut to '===...' holds =...) is no leak either.
         bool elsewhere = false;
         for (std::size_t i = 0; i < tokens.size() && !elsewhere; ++i)
             elsewhere = !std::binary_search(secret.begin(), secret.end(), i) &&
-                        ("'" + tokens[i] + "'").find(value) != std::string::npos;
+                        (("'" + tokens[i] + "'").find(value) != std::string::npos ||
+                         QuotedForMessage(tokens[i]).find(value) != std::string::npos);
         if (!elsewhere) found.push_back(value);
     }
     return found;

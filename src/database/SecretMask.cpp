@@ -35,20 +35,27 @@ std::size_t ValueEnd(std::string_view text, std::size_t begin) {
     return end;
 }
 
-// A connection string that a driver echoes may hold a password that is not the one the
-// properties gave (an "odbc:" string carries its own): every PWD value goes.
-void MaskPasswordKeywords(std::string& text) {
-    static constexpr std::string_view kKeyword = "pwd=";
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!StartsWithKeyword(text, at, kKeyword)) continue;
-        if (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]))) continue;
-        const std::size_t begin = at + kKeyword.size();
-        text.replace(begin, ValueEnd(text, begin) - begin, kMasked);
-        at = begin + kMasked.size() - 1;
-    }
-}
-
 }  // namespace
+
+std::vector<TextRange> PasswordValueRanges(std::string_view text) {
+    static constexpr std::string_view kKeywords[] = {"pwd", "password"};
+    std::vector<TextRange> ranges;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]))) continue;
+        for (std::string_view keyword : kKeywords) {
+            if (!StartsWithKeyword(text, at, keyword)) continue;
+            std::size_t equals = at + keyword.size();
+            while (equals < text.size() && text[equals] == ' ') ++equals;
+            if (equals >= text.size() || text[equals] != '=') continue;
+            const std::size_t begin = equals + 1;
+            const std::size_t end = ValueEnd(text, begin);
+            ranges.push_back({begin, end});
+            at = end == begin ? begin : end - 1;
+            break;
+        }
+    }
+    return ranges;
+}
 
 SecretMask::SecretMask(std::string secret) {
     if (secret.empty()) return;
@@ -62,7 +69,12 @@ SecretMask::SecretMask(std::string secret) {
 }
 
 std::string SecretMask::Apply(std::string text) const {
-    MaskPasswordKeywords(text);
+    // A connection string that a driver echoes may hold a password that is not the one the
+    // properties gave (an "odbc:" string carries its own): every password value goes, from
+    // the last so that the earlier ranges stay where they are.
+    const std::vector<TextRange> ranges = PasswordValueRanges(text);
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range)
+        text.replace(range->begin, range->end - range->begin, kMasked);
     for (const auto& secret : secrets_)
         if (text.find(secret) != std::string::npos) return kWithheld;
     return text;

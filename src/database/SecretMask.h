@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace levelizer::database {
@@ -13,7 +15,7 @@ namespace levelizer::database {
 // is the text masked there: a password that is a word or a few letters of the driver's own
 // message ("able" in "Unable") would show up as "Un********". So the mask never depends on
 // where the password occurs:
-// - every PWD= value of a connection string is masked, whatever it holds;
+// - every PWD= or PASSWORD= value of a connection string is masked, whatever it holds;
 // - a text that then still holds the password, as given or as brace-quoted, is not shown at
 //   all; a fixed note stands in its place.
 class SecretMask {
@@ -30,5 +32,14 @@ public:
 private:
     std::vector<std::string> secrets_;  // the secret as given and as brace-quoted
 };
+
+struct TextRange {
+    std::size_t begin;
+    std::size_t end;  // one past the last character
+};
+
+// Where the values of the password keywords (PWD and PASSWORD, in any letter case, not part of
+// a longer word) stand in a connection string, braces included, in text order.
+std::vector<TextRange> PasswordValueRanges(std::string_view connectionString);
 
 }  // namespace levelizer::database

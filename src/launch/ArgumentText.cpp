@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "database/SecretMask.h"
 #include "launch/CommandLineTokens.h"
 
 namespace levelizer {
@@ -36,11 +37,22 @@ std::size_t WipePasswordArguments(int argc, char** argv) {
     constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
     std::vector<std::string> tokens = TokeniseCommandLine(rebuilt.text, kNoLimit);
 
+    // The text positions of every secret character: the whole of each P value, and the
+    // password values inside each S value (an "odbc:" connection string may carry its own).
+    std::vector<std::size_t> secret =
+        TokenCharacterPositions(rebuilt.text, PasswordValuePositions(tokens), kNoLimit);
+    for (std::size_t token : SwitchValuePositions(tokens, "S")) {
+        const std::vector<std::size_t> positions =
+            TokenCharacterPositions(rebuilt.text, {token}, kNoLimit);
+        for (const auto& range : database::PasswordValueRanges(tokens[token]))
+            for (std::size_t at = range.begin; at < range.end; ++at)
+                secret.push_back(positions[at]);
+    }
+
     std::size_t wiped = 0;
     // A token can draw on several arguments (quotes inside them join their neighbours), so
     // every character is traced back to the argument it came from.
-    for (std::size_t pos :
-         TokenCharacterPositions(rebuilt.text, PasswordValuePositions(tokens), kNoLimit)) {
+    for (std::size_t pos : secret) {
         auto after = std::upper_bound(rebuilt.starts.begin(), rebuilt.starts.end(), pos);
         if (after == rebuilt.starts.begin()) continue;
         std::size_t index = static_cast<std::size_t>(after - rebuilt.starts.begin()) - 1;

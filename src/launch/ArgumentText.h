@@ -26,8 +26,9 @@ ArgumentText RebuildArgumentText(int argc, const char* const* argv);
 // The password switch's value lies in the process's own argument memory, where every local
 // user can read it (/proc/PID/cmdline, the process list). This overwrites each of its
 // characters in place with "*", keeping the lengths and every other argument intact. Every
-// value of a P switch is wiped, also one beyond the token limit. Returns how many characters
-// were overwritten.
+// value of a P switch is wiped, also one beyond the token limit, and so is every password
+// value (PWD=, PASSWORD=) inside a value of an S switch, where an "odbc:" connection string
+// carries its own. Returns how many characters were overwritten.
 std::size_t WipePasswordArguments(int argc, char** argv);
 
 }  // namespace levelizer

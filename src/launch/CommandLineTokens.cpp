@@ -56,12 +56,18 @@ std::vector<std::size_t> TokenCharacterPositions(std::string_view text,
     return positions;
 }
 
-std::vector<std::size_t> PasswordValuePositions(const std::vector<std::string>& tokens) {
+std::vector<std::size_t> SwitchValuePositions(const std::vector<std::string>& tokens,
+                                              std::string_view name) {
     std::vector<std::size_t> positions;
     if (tokens.size() < 2) return positions;
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
-        if (IsSwitchToken(tokens[i]) && tokens[i].substr(1) == "P") positions.push_back(i + 1);
+        if (IsSwitchToken(tokens[i]) && std::string_view(tokens[i]).substr(1) == name)
+            positions.push_back(i + 1);
     return positions;
+}
+
+std::vector<std::size_t> PasswordValuePositions(const std::vector<std::string>& tokens) {
+    return SwitchValuePositions(tokens, "P");
 }
 
 }  // namespace levelizer

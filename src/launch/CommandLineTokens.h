@@ -29,6 +29,11 @@ inline bool IsSwitchToken(std::string_view token) {
     return !token.empty() && (token.front() == '/' || token.front() == '-');
 }
 
+// The positions (counted from 0) of the tokens that serve as the value of the switch `name`, in
+// the order the switches are visited; none with fewer than two tokens.
+std::vector<std::size_t> SwitchValuePositions(const std::vector<std::string>& tokens,
+                                              std::string_view name);
+
 // The positions (counted from 0) of the tokens that serve as the value of the password switch
 // P, in the order the switches are visited. With fewer than two tokens no switch is applied,
 // so there is none.

@@ -84,6 +84,14 @@ TEST(ArgumentText, WipesEveryPasswordValueAndNothingElse) {
         // A quote inside an argument joins it with the next one: both parts are the password.
         {{"/P", "ab\"c", "d\"e", "/i", "x"}, {"/P", "**\"*", "*\"*", "/i", "x"}},
         {{"/P", "\xff\xfe\xc3"}, {"/P", "***"}},
+        // An "odbc:" string carries its own password: its value goes, the rest stays.
+        {{"/S", "odbc:Driver=X;PWD=s3;UID=u", "/i", "PWD=x"},
+         {"/S", "odbc:Driver=X;PWD=**;UID=u", "/i", "PWD=x"}},
+        {{"/S", "odbc:DSN=d;pwd={a;b}}c};Password = q"},
+         {"/S", "odbc:DSN=d;pwd=********;Password =**"}},
+        {{"/S", "odbc:Driver=X; PWD=two words", "/i", "x"},
+         {"/S", "odbc:Driver=X; PWD=*********", "/i", "x"}},
+        {{"/S", "odbc:Driver=X;NOPWD=v;UID=u"}, {"/S", "odbc:Driver=X;NOPWD=v;UID=u"}},
     };
     for (const auto& c : cases) {
         FakeArgv args(c.arguments);
@@ -144,7 +152,8 @@ TEST(ArgumentText, TheProcessListNoLongerShowsThePassword) {
         setenv("LEVELIZER_WIPE_CHILD", "1", 1);
         execl("/proc/self/exe", "tests_launch",
               "--gtest_filter=ArgumentText.TheProcessListNoLongerShowsThePassword", "/P",
-              "s3cret pass", "/i", "Src", static_cast<char*>(nullptr));
+              "s3cret pass", "/i", "Src", "/S", "odbc:Driver=X;PWD={s3cret;2};UID=u",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -158,8 +167,9 @@ TEST(ArgumentText, TheProcessListNoLongerShowsThePassword) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     EXPECT_EQ(shown.find("s3cret"), std::string::npos);
-    std::string expected =
-        std::string("/P") + '\0' + std::string(11, '*') + '\0' + "/i" + '\0' + "Src" + '\0';
+    std::string expected = std::string("/P") + '\0' + std::string(11, '*') + '\0' + "/i" + '\0' +
+                           "Src" + '\0' + "/S" + '\0' +
+                           "odbc:Driver=X;PWD=" + std::string(10, '*') + ";UID=u" + '\0';
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
 
