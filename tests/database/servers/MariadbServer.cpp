@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "database/servers/ServerProcess.h"
+#include "database/servers/ServerSql.h"
 #include "database/servers/TestServer.h"
 
 namespace levelizer::testing {
@@ -42,6 +43,7 @@ public:
                 "--log-error=" + (folder_ / "server.log").string()},
             folder_ / "server.out", SIGTERM, SIGKILL);
         server_->WaitForPort(port_);
+        WaitForLogin(SocketLogin());
         if (!databaseMade_) {
             Client("CREATE DATABASE " + std::string(kDatabase) + "; CREATE USER '" + kUser +
                    "'@'127.0.0.1' IDENTIFIED BY '" + password_ + "'; GRANT ALL ON *.* TO '" +

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "database/servers/ServerProcess.h"
+#include "database/servers/ServerSql.h"
 #include "database/servers/TestServer.h"
 
 namespace levelizer::testing {
@@ -54,6 +55,7 @@ public:
                                      "synchronous_commit=off", "-c", "full_page_writes=off"},
             folder_ / "server.log", SIGINT, SIGQUIT);
         server_->WaitForPort(port_);
+        WaitForLogin(PasswordLogin() + "Database=postgres;");
         if (!databaseMade_) {
             Psql(*bin, "postgres", "CREATE DATABASE " + std::string(kDatabase));
             const std::string account = TestAccountName();

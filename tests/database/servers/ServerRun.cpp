@@ -106,23 +106,31 @@ Table OutputTable(const std::string& name, const std::vector<std::string>& keys,
     return table;
 }
 
-RunResult RunBinary(const Switches& switches, const std::string& database, const std::string& name,
-                    bool trusted, const std::string& user, const std::string& password) {
-    e2e::TemporaryFolder folder;
+e2e::ProcessStart BinaryStart(const std::string& folder, const Switches& switches,
+                              const std::string& database, const std::string& name, bool trusted,
+                              const std::string& user, const std::string& password) {
     e2e::ProcessStart start;
     start.program = LEVELIZER_BINARY;
-    start.arguments = {"/N", folder.Path() + "/@42"};
+    start.arguments = {"/N", folder + "/@42"};
     for (const auto& [flag, value] : switches) {
         start.arguments.push_back(flag);
         start.arguments.push_back(value);
     }
-    start.arguments.insert(start.arguments.end(),
-                           {"/S", database, "/D", name, "/T", trusted ? "True" : "False"});
+    start.arguments.insert(start.arguments.end(), {"/S", database});
+    if (!name.empty()) start.arguments.insert(start.arguments.end(), {"/D", name});
+    start.arguments.insert(start.arguments.end(), {"/T", trusted ? "True" : "False"});
     if (!trusted) start.arguments.insert(start.arguments.end(), {"/U", user, "/P", password});
     start.environment = e2e::ConsoleEnvironment();
     start.timeout = std::chrono::seconds(120);
+    return start;
+}
+
+RunResult RunBinary(const Switches& switches, const std::string& database, const std::string& name,
+                    bool trusted, const std::string& user, const std::string& password) {
+    e2e::TemporaryFolder folder;
     RunResult result;
-    result.process = e2e::RunProcess(start);
+    result.process = e2e::RunProcess(
+        BinaryStart(folder.Path(), switches, database, name, trusted, user, password));
     result.status = e2e::ReadFileBytes(folder / "TRVL42.txt");
     result.log = e2e::ReadFileBytes(folder / "TRVL42.log");
     return result;

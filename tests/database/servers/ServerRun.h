@@ -59,8 +59,14 @@ struct RunResult {
     std::optional<std::string> log;
 };
 
-// Runs the binary with these switches plus /N (a fresh folder), /S and /D, and for a password
-// login /U and /P; the status file and log are read back.
+// The start of the binary with these switches plus /N (the status file TRVL42.txt in
+// `folder`), /S, /D and /T, and for a password login /U and /P.
+e2e::ProcessStart BinaryStart(const std::string& folder, const Switches& switches,
+                              const std::string& database, const std::string& name,
+                              bool trusted = true, const std::string& user = "",
+                              const std::string& password = "");
+
+// Runs the binary so, in a fresh folder; the status file and log are read back.
 RunResult RunBinary(const Switches& switches, const std::string& database, const std::string& name,
                     bool trusted = true, const std::string& user = "",
                     const std::string& password = "");

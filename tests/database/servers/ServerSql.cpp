@@ -1,6 +1,8 @@
 #include "database/servers/ServerSql.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "database/odbc/OdbcText.h"
 
@@ -41,6 +43,19 @@ struct Statement {
 };
 
 }  // namespace
+
+void WaitForLogin(const std::string& connection) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        try {
+            ServerSql probe(connection);
+            return;
+        } catch (const std::exception&) {
+            if (std::chrono::steady_clock::now() > deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 ServerSql::ServerSql(const std::string& connection) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);

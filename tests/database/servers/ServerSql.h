@@ -12,6 +12,10 @@
 
 namespace levelizer::testing {
 
+// Waits until a login with this connection string succeeds (a server that accepts TCP
+// connections may still be recovering); throws with the last refusal when the time is up.
+void WaitForLogin(const std::string& connection);
+
 class ServerSql {
 public:
     using Row = std::vector<std::optional<std::string>>;
