@@ -55,30 +55,28 @@ private:
     std::string text_;
 };
 
-// True for a value that every connection-string parser reads unchanged without braces.
-bool Plain(std::string_view value) {
-    if (value.empty() || value.front() == ' ' || value.back() == ' ') return false;
-    return value.find_first_of(";{}\t") == std::string_view::npos;
-}
-
 std::string OdbcString(const ConnectionProperties& properties, std::string_view given) {
     std::string text(given);
     const std::string database = properties.Get("Initial Catalog").value_or("");
     if (database.empty()) return text;
-    if (database.find('\0') != std::string::npos)
+    // The driver behind an "odbc:" string is not known here, and drivers differ in how they
+    // read a value: FreeTDS does not undo a doubled "}", the SQLite driver takes no braces at
+    // all and reads "{" as part of the name. So no quoting can be relied on, and a name that
+    // would need it is refused: with ";" it could end its value and add a keyword of its own
+    // (a library for the driver to load, say), with "=" it could read as one, and braces mean
+    // something to some drivers and nothing to others.
+    const std::size_t bad = database.find_first_of(std::string_view(";{}=\0", 5));
+    if (bad != std::string::npos) {
+        const std::string shown =
+            database[bad] == '\0' ? "a NUL character" : "\"" + std::string(1, database[bad]) + "\"";
         throw Error(Error::kDatabase,
-                    "the database name holds a NUL character, which no connection string can "
-                    "carry; no connection was attempted");
-    // The driver behind an "odbc:" string is not known here, and drivers differ: FreeTDS does
-    // not undo a doubled "}" (a "}" could end the value early and add a keyword), and the
-    // SQLite driver takes no braces at all. So a "}" is refused, a plain name goes as it is,
-    // which every parser reads alike, and only a name that needs them is put in braces.
-    if (database.find('}') != std::string::npos)
-        throw Error(Error::kDatabase,
-                    "the database name holds a \"}\", which cannot be appended to an \"odbc:\" "
-                    "connection string unchanged; no connection was attempted");
+                    "the database name holds " + shown +
+                        ", which cannot be appended to an \"odbc:\" connection string whose driver "
+                        "may read it as part of the string; give the database inside the "
+                        "\"odbc:\" string instead; no connection was attempted");
+    }
     if (!text.empty() && text.back() != ';') text += ';';
-    return text + "Database=" + (Plain(database) ? database : BraceQuoted(database)) + ";";
+    return text + "Database=" + database + ";";
 }
 
 std::string SqlServerString(const ConnectionProperties& properties,

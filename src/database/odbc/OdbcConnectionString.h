@@ -13,8 +13,9 @@ namespace levelizer::database {
 // The ODBC connection string for a connection's named properties.
 //
 // A "Data Source" of "odbc:" and a connection string is that string as it stands, with the
-// "Initial Catalog" appended as Database when it is not empty (in braces only where it needs
-// them, as the driver is not known; a "}" is refused). Any other "Data Source" names a
+// "Initial Catalog" appended as Database when it is not empty, as it stands: the driver is not
+// known, so no quoting can be relied on, and a name holding ";", "{", "}", "=" or NUL is
+// refused. Any other "Data Source" names a
 // SQL Server, reached through the first of `SqlServerDrivers()` found among `installedDrivers`;
 // the string is composed of Driver, Server ("Data Source"), Database ("Initial Catalog", when
 // not empty) and the login: Trusted_Connection=yes for "Integrated Security"=SSPI, else UID

@@ -76,13 +76,10 @@ TEST(OdbcConnectionString, TakesAnOdbcStringAsItStands) {
         {"odbc:Driver={SQLite3};Database=/tmp/a.db", "", "Driver={SQLite3};Database=/tmp/a.db"},
         {"ODBC:DSN=Local", "", "DSN=Local"},
         {"odbc:DSN=Local", "Db", "DSN=Local;Database=Db;"},
-        {"odbc:DSN=Local;", "/data/a b=c.db", "DSN=Local;Database=/data/a b=c.db;"},
+        {"odbc:DSN=Local;", "/data/a b.c.db", "DSN=Local;Database=/data/a b.c.db;"},
         {"odbc:", "Db", "Database=Db;"},
-        // Braces only where the name needs them, so that a driver without braces reads a plain
-        // name all the same.
-        {"odbc:DSN=Local", "a;PWD=x", "DSN=Local;Database={a;PWD=x};"},
-        {"odbc:DSN=Local", " padded", "DSN=Local;Database={ padded};"},
-        {"odbc:DSN=Local", "{braced", "DSN=Local;Database={{braced};"},
+        // As it stands: no driver's quoting can be relied on here.
+        {"odbc:DSN=Local", " padded", "DSN=Local;Database= padded;"},
     };
     for (const auto& c : cases) {
         ConnectionProperties properties;
@@ -109,7 +106,11 @@ TEST(OdbcConnectionString, RefusesWhatCannotGoUnchangedAndNeverShowsTheValue) {
         {kFreeTdsOnly, {"srv", "Db", false, "", ""}, "empty user name"},
         {{"SQLite3"}, {"srv", "Db", false, "u", "se}cret"}, "no SQL Server ODBC driver"},
         {{}, {"srv", "Db", true}, "no SQL Server ODBC driver"},
-        {{}, {"odbc:DSN=x", "a}b", false, "u", "se}cret"}, "database name holds a \"}\""},
+        {{}, {"odbc:DSN=x", "a}b", false, "u", "se}cret"}, "database name holds \"}\""},
+        // What a driver that ignores braces would read as keywords of the string.
+        {{}, {"odbc:Driver=SQLite3", "h.db;LoadExt=/x/ext.so;x=", true}, "holds \";\""},
+        {{}, {"odbc:DSN=x", "{h.db", true}, "holds \"{\""},
+        {{}, {"odbc:DSN=x", "a=b", true}, "holds \"=\""},
     };
     for (const auto& c : cases) {
         try {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -247,14 +249,29 @@ TEST(OdbcSqlite, ConnectionFailuresCarryTheDriverManagersDiagnostic) {
 }
 
 TEST(OdbcSqlite, InitialCatalogIsAppendedAsTheDatabase) {
-    // A name with blanks and "=" goes without braces, which this driver does not take.
+    // A name with blanks goes as it is, without braces, which this driver does not take.
     SqliteFile db({"CREATE TABLE T (V VARCHAR(5))", "INSERT INTO T VALUES ('ok')"},
-                  "a name = with blanks.db");
+                  "a name with blanks.db");
     auto cn = OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "};NoCreat=1",
                        db.Path().string());
     Recordset rs;
     rs.Open("SELECT V FROM T", *cn);
     EXPECT_EQ(rs.Fields("V").Value(), std::optional<std::string_view>("ok"));
+}
+
+// This driver ignores brace quoting: a database name that carried a keyword would have it load
+// a library of the caller's choice (LoadExt), and one in braces would create a file named
+// "{h.db". Both are refused before the driver sees the string.
+TEST(OdbcSqlite, ADatabaseNameThatTheDriverWouldReadAsKeywordsIsRefused) {
+    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"}, "h.db");
+    const std::string folder = db.Path().parent_path().string();
+    for (const std::string& name : {db.Path().string() + ";LoadExt=" + folder + "/ext.so;x=",
+                                    "{" + db.Path().string() + "}", folder + "/a=b.db"}) {
+        const Error error = ErrorOf(
+            [&] { OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "}", name); });
+        EXPECT_THAT(error.Text(), HasSubstr("no connection was attempted")) << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << name;
+    }
 }
 
 }  // namespace

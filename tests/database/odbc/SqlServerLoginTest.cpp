@@ -129,12 +129,27 @@ TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
         cn.SetProperty("Data Source", "odbc:Driver={FreeTDS};Server=" + Server(listener) +
                                           ";UID=someone;PWD=secret");
         cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "Db;PWD=other");
+        cn.SetProperty("Initial Catalog", "Planning Db");
     });
     listener.Stop();
     ASSERT_EQ(listener.Logins().size(), 1u);
-    EXPECT_EQ(listener.Logins().front().database, "Db;PWD=other");
+    EXPECT_EQ(listener.Logins().front().database, "Planning Db");
     EXPECT_EQ(listener.Logins().front().password, "secret");
+}
+
+// Behind an "odbc:" string the driver is not known, so a name that could add a keyword is
+// refused before anything reaches the wire.
+TEST(SqlServerLogin, OdbcStringRefusesADatabaseThatCouldAddAKeyword) {
+    TdsListener listener;
+    const Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", "odbc:Driver={FreeTDS};Server=" + Server(listener) +
+                                          ";UID=someone;PWD=secret");
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "Db;PWD=other");
+    });
+    listener.Stop();
+    EXPECT_EQ(listener.PreLogins(), 0);
+    EXPECT_THAT(error.Text(), HasSubstr("database name holds \";\""));
 }
 
 TEST(SqlServerLogin, ValueThatFreeTdsWouldMisreadIsRefusedBeforeTheWire) {
