@@ -69,7 +69,6 @@ void AddSourceRow(RunState& state, std::string_view childKey, std::string_view p
 
     if (state.bContext && context.find("\r\n") != std::string_view::npos)
         state.bContextWithLineBreak = true;
-    state.links.linked = false;
 }
 
 }  // namespace levelizer

@@ -54,7 +54,7 @@ void PutAncestor(LevelWriter& writer, const ChildParents& records, int level,
 }  // namespace
 
 bool BalanceRecord(RunState& state, const ChildParent& record) {
-    LinkParents(state);
+    RequireLinks(state);
     const ParentLinks& links = state.links;
     const ChildParents& records = state.colChildParents;
     const std::int32_t self = records.SerialOf(record);

@@ -18,9 +18,9 @@ constexpr std::int16_t kOnPath = -1;
 
 }  // namespace
 
-HierarchyShape MeasureHierarchyShape(RunState& state) {
-    ParentLinks& links = state.links;
-    LinkParents(state);
+HierarchyShape MeasureHierarchyShape(const RunState& state) {
+    RequireLinks(state);
+    const ParentLinks& links = state.links;
     const std::vector<std::int32_t>& parentOf = links.parent;
 
     // steps[r]: how many walk steps start at record r before the walk stops (0 for a top

@@ -16,8 +16,8 @@ struct HierarchyShape {
 };
 
 // Linear in the number of records: every record's chain length is found once and shared with
-// the records below it. Follows the parent links of `state` (making them first if rows came
-// since) and reads no key text.
-HierarchyShape MeasureHierarchyShape(RunState& state);
+// the records below it. Follows the parent links of `state`, which must have been made
+// (LinkParents), and reads no key text.
+HierarchyShape MeasureHierarchyShape(const RunState& state);
 
 }  // namespace levelizer

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace levelizer {
 
 namespace {
@@ -96,10 +98,17 @@ private:
 
 }  // namespace
 
+void RequireLinks(const RunState& state) {
+    if (state.links.parent.size() != static_cast<std::size_t>(state.colChildParents.Serials()))
+        throw Error(Error::kOutOfRange,
+                    "the parent links were made for " + std::to_string(state.links.parent.size()) +
+                        " records, not for the " + std::to_string(state.colChildParents.Serials()) +
+                        " entered: LinkParents comes after the last row");
+}
+
 void LinkParents(RunState& state) {
     ParentLinks& links = state.links;
     const ChildParents& records = state.colChildParents;
-    if (links.linked && links.textChanges == records.TextChanges()) return;
     const std::int32_t count = records.Serials();
     links.parent.assign(static_cast<std::size_t>(count), ParentLinks::kTop);
     links.inner.assign(static_cast<std::size_t>(count), 0);
@@ -162,8 +171,6 @@ void LinkParents(RunState& state) {
         links.KeepAncestors(records, state.iLevelCount, RunState::kPathEntries - 1,
                             state.bDescription);
     }
-    links.textChanges = records.TextChanges();
-    links.linked = true;
 }
 
 }  // namespace levelizer

@@ -33,9 +33,6 @@ struct ParentLinks {
     static constexpr std::uint16_t kCut = 0x8000;
     static constexpr std::uint16_t kReachCount = 0x7FFF;
 
-    // False whenever a row has come since the links were made.
-    bool linked = false;
-
     // Each record's parent (a serial, kNoRecord or kTop) and whether it is inner (its own
     // lookup key is a parent key); how many records are inner; how many distinct parent keys
     // of records are the child of no record.
@@ -86,8 +83,7 @@ struct ParentLinks {
     // that key with an empty description. Each is copied into `shown` at the place the kept
     // ancestors name: the two lengths, then the key, then the description. Laying a record out
     // reads its ancestors from this one small, dense buffer, a single look each, instead of
-    // from records all over memory. They are the records' texts when the links were made (see
-    // textChanges).
+    // from records all over memory. They are the records' texts when the links were made.
     struct Shown {
         std::string_view key;
         std::string_view description;
@@ -100,10 +96,6 @@ struct ParentLinks {
         return {{at, sizes[0]}, {at + sizes[0], sizes[1]}};
     }
     std::vector<char> shown;
-
-    // The collection's count of text changes when the links were made: the texts of records
-    // decide parents, and kept ancestors hold copies of them.
-    std::uint64_t textChanges = 0;
 
     // Makes `reach` and, for `levels` levels, either `ancestors` and `shown` (1 to
     // kMaxKeptLevels levels, while the shown texts fit 4 GiB) or `lowestShown`, from `parent`

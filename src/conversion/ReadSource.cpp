@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "conversion/LinkParents.h"
 #include "conversion/SourceRowQueue.h"
 #include "database/BuildSourceQuery.h"
 #include "database/DataType.h"
@@ -181,6 +182,7 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
         reading([&] { reader.MoveNext(); });
     }
     rows.Flush();
+    LinkParents(state);
     return SourceOutcome::RowsRead;
 }
 

@@ -1,6 +1,7 @@
 #include "conversion/RunState.h"
 
 #include "conversion/LinkParents.h"
+
 #include "platform/Error.h"
 
 namespace levelizer {
@@ -34,7 +35,7 @@ std::size_t ChildIndex::size() const {
 }
 
 bool ParentSet::contains(std::string_view key) const {
-    LinkParents(state_);
+    RequireLinks(state_);
     const std::int32_t serial = state_.dictChildren.SerialOf(key);
     if (serial != ParentLinks::kNoRecord)
         return state_.links.inner[static_cast<std::size_t>(serial)] != 0;
@@ -42,12 +43,12 @@ bool ParentSet::contains(std::string_view key) const {
 }
 
 std::size_t ParentSet::size() const {
-    LinkParents(state_);
+    RequireLinks(state_);
     return static_cast<std::size_t>(state_.links.innerCount) + state_.otherParentKeys.Size();
 }
 
 std::vector<std::string> ParentSet::Keys() const {
-    LinkParents(state_);
+    RequireLinks(state_);
     std::vector<std::string> keys;
     std::string room;
     const ChildParents& records = state_.colChildParents;

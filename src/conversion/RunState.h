@@ -38,12 +38,12 @@ private:
 };
 
 // The parent set of a run: every parent lookup key of the source, each once, by exact
-// comparison. A view of the parent links: a key is a parent key when it is the lookup key of
-// an inner record or one of the parent keys that are no record's key. Looking at it makes the
-// links when rows came since (LinkParents).
+// comparison. A view of the parent links, which must have been made (LinkParents): a key is a
+// parent key when it is the lookup key of an inner record or one of the parent keys that are
+// no record's key.
 class ParentSet {
 public:
-    explicit ParentSet(RunState& state) : state_(state) {}
+    explicit ParentSet(const RunState& state) : state_(state) {}
 
     bool contains(std::string_view key) const;
     std::size_t size() const;
@@ -52,7 +52,7 @@ public:
     std::vector<std::string> Keys() const;
 
 private:
-    RunState& state_;
+    const RunState& state_;
 };
 
 // One ancestor found by a walk up the parent chain: the record with that serial, or, for

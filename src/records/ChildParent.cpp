@@ -28,14 +28,12 @@ ChildParent& ChildParent::operator=(const ChildParent& other) {
         texts_ = copy.texts_;
         for (int f = 0; f < kFieldCount; ++f) sizes_[f] = copy.sizes_[f];
         own_ = std::move(copy.own_);
-        if (changes_ != nullptr) ++*changes_;
     }
     return *this;
 }
 
 void ChildParent::SetText(Field field, std::string_view text) {
     TakeOwnTexts(field, text);
-    if (changes_ != nullptr) ++*changes_;
 }
 
 void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {

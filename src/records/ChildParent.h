@@ -56,9 +56,6 @@ private:
     // The record's number in the collection that made it (see ChildParents::SerialOf); -1 for
     // a record made on its own.
     std::int32_t serial_ = -1;
-    // The collection's count of text changes (ChildParents::TextChanges), which every setter
-    // adds to; null for a record made on its own.
-    std::uint64_t* changes_ = nullptr;
     std::unique_ptr<char[]> own_;  // the texts once a setter has replaced one
 };
 

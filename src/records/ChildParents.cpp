@@ -83,7 +83,6 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     }
     record.texts_ = block;
     record.serial_ = static_cast<std::int32_t>(serial);
-    record.changes_ = &store_->textChanges;
     order_.push_back(serial);
     keys_.push_back(storedKey);
     ++serials_;

@@ -119,9 +119,6 @@ public:
     std::int32_t SerialOf(const ChildParent& record) const;
     // The record with the serial, also after its removal; the serial must be below Serials().
     const ChildParent& BySerial(std::int32_t serial) const { return Slot(serial); }
-    // How many times a text of one of the records was set after it was added: a caller that
-    // keeps facts derived from the texts makes them again when this changes.
-    std::uint64_t TextChanges() const noexcept { return store_->textChanges; }
     std::shared_ptr<ChildParent> ItemBySerial(std::int32_t serial) const {
         return SharedRecord(static_cast<std::uint32_t>(serial));
     }
@@ -135,7 +132,6 @@ private:
     struct Store {
         TextArena texts;
         std::vector<std::unique_ptr<ChildParent[]>> blocks;
-        std::uint64_t textChanges = 0;
     };
 
     ChildParent& Slot(std::int32_t serial) const {

@@ -1,4 +1,5 @@
 #include "conversion/AddSourceRow.h"
+#include "conversion/LinkParents.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(AddSourceRow, EveryParentKeyCountsAlsoWithoutRecord) {
     AddSourceRow(state, "C", "A", "", "");  // A again: held once
     EXPECT_EQ(state.colChildParents.Count(), 3);
     EXPECT_FALSE(state.dictChildren.contains("S"));
+    LinkParents(state);
     EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"", "S", "A"}));
 }
 
@@ -61,6 +63,7 @@ TEST(AddSourceRow, ContextsMakeDifferentNodes) {
     EXPECT_EQ(state.colChildParents.Count(), 2);
     EXPECT_TRUE(state.dictChildren.contains("K1\r\nA"));
     EXPECT_TRUE(state.dictChildren.contains("K2\r\nA"));
+    LinkParents(state);
     EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"K1\r\nP", "K2\r\nP", "K3\r\n"}));
     // Under a context an empty child key is an ordinary key.
     AddSourceRow(state, "", "P", "", "K1");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/AddSourceRow.h"
+#include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
 
@@ -34,6 +35,7 @@ std::unique_ptr<RunState> Hierarchy(std::int16_t levels, bool includeParents,
     state->bContext = modes.context;
     for (const Row& row : rows)
         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
+    LinkParents(*state);
     return state;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/AddSourceRow.h"
+#include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
 
 namespace levelizer {
@@ -56,6 +57,7 @@ TEST(HierarchyShape, CountsCutWalksAndParentsOfNoRecord) {
         RunState state(3, false);
         state.bContext = c.context;
         for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
+        LinkParents(state);
         const HierarchyShape shape = MeasureHierarchyShape(state);
         EXPECT_EQ(shape.walksCut, c.walksCut);
         EXPECT_EQ(shape.orphanParents, c.orphanParents);

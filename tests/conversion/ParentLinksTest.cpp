@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "conversion/LinkParents.h"
 #include "conversion/LookupKeys.h"
 #include "conversion/RunState.h"
+#include "platform/Error.h"
 
 namespace levelizer {
 namespace {
@@ -142,6 +144,7 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
                 }
                 walked.lookUpEveryStep = true;
                 LinkParents(fast);
+                LinkParents(walked);
                 ASSERT_FALSE(fast.links.walkByLookup);
                 ASSERT_EQ(fast.links.keptLevels, levels <= 16 ? levels : 0);
                 ASSERT_EQ(fast.colChildParents.Count(), walked.colChildParents.Count());
@@ -164,6 +167,7 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     AddSourceRow(state, ",Q", "B,1", "", "");   // ",Q" names B,1, which is no record
     AddSourceRow(state, "C,3", "A,1", "", "");  //
     AddSourceRow(state, "C,3", "C,3", "", "");  // no record, but C,3 is a parent key
+    LinkParents(state);
     for (const char* key : {",Q", "B,1", "A,1", "C,3"})
         EXPECT_TRUE(state.dictParents.contains(key)) << key;
     EXPECT_FALSE(state.dictParents.contains(",q"));
@@ -180,12 +184,38 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
 TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
     RunState state(3, false);
     AddSourceRow(state, "B", "A", "", "");
+    LinkParents(state);
     ASSERT_TRUE(BalanceRecord(state, *state.colChildParents.Item("B")));
     EXPECT_EQ(state.LevelBuffer[1], "A");  // A is no record yet
     AddSourceRow(state, "A", "R", "", "");
     AddSourceRow(state, "C", "B", "", "");  // B becomes inner
+    LinkParents(state);
     EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item("B")));
     EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "RAB");
+}
+
+// Links that miss rows entered since are refused rather than read beyond their end.
+TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
+    RunState state(3, false);
+    AddSourceRow(state, "A", "", "", "");
+    for (bool linkedBefore : {false, true}) {
+        SCOPED_TRACE(linkedBefore ? "a row after the links" : "no links");
+        if (linkedBefore) {
+            LinkParents(state);
+            AddSourceRow(state, "B", "A", "", "");
+        }
+        const auto record = state.colChildParents.Item(1);
+        for (const std::function<void()>& read : std::initializer_list<std::function<void()>>{
+                 [&] { BalanceRecord(state, *record); }, [&] { state.dictParents.contains("A"); },
+                 [&] { MeasureHierarchyShape(state); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.Number(), Error::kOutOfRange);
+            }
+        }
+    }
 }
 
 TEST(ParentLinks, TextsSetAfterBalancingAreSeenByTheNextRecord) {
@@ -195,14 +225,17 @@ TEST(ParentLinks, TextsSetAfterBalancingAreSeenByTheNextRecord) {
     AddSourceRow(state, "B", "A", "middle", "");
     AddSourceRow(state, "C", "B", "low", "");
     AddSourceRow(state, "X", "", "other top", "");
+    LinkParents(state);
     const auto c = state.colChildParents.Item("C");
     BalanceRecord(state, *c);
     EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "top|middle");
     state.colChildParents.Item("A")->SetDescription("new top");
+    LinkParents(state);
     BalanceRecord(state, *c);
     EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "new top|middle");
     // A new parent key moves B, and C with it, under X.
     state.colChildParents.Item("B")->SetParent("X");
+    LinkParents(state);
     BalanceRecord(state, *c);
     EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "XBC");
     EXPECT_TRUE(state.dictParents.contains("X"));
