@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/Error.h"
 
@@ -55,8 +57,91 @@ private:
     std::string text_;
 };
 
+// The keywords of a connection string with their values, in the order given: pairs split at
+// ";" outside braces, a value in braces taken with "}}" as "}".
+std::vector<std::pair<std::string, std::string>> Keywords(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t equals = text.find('=', pos);
+        const std::size_t semicolon = text.find(';', pos);
+        if (equals == std::string_view::npos || equals > semicolon) {
+            if (semicolon == std::string_view::npos) break;
+            pos = semicolon + 1;  // a part without "=": nothing a driver reads
+            continue;
+        }
+        std::string keyword(text.substr(pos, equals - pos));
+        while (!keyword.empty() && keyword.front() == ' ') keyword.erase(keyword.begin());
+        while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+        std::string value;
+        std::size_t i = equals + 1;
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i < text.size() && text[i] == '{') {
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '}') {
+                    if (i + 1 < text.size() && text[i + 1] == '}') {
+                        value += '}';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i];
+            }
+            const std::size_t end = text.find(';', i);
+            pos = end == std::string_view::npos ? text.size() : end + 1;
+        } else {
+            const std::size_t end = text.find(';', i);
+            value = std::string(text.substr(i, end == std::string_view::npos ? end : end - i));
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            pos = end == std::string_view::npos ? text.size() : end + 1;
+        }
+        pairs.emplace_back(std::move(keyword), std::move(value));
+    }
+    return pairs;
+}
+
+// True for a Driver value that names FreeTDS: its registered name, or its library.
+bool NamesFreeTds(std::string_view driver) {
+    if (SameText(driver, kFreeTds)) return true;
+    const std::size_t slash = driver.find_last_of('/');
+    const std::string_view file =
+        slash == std::string_view::npos ? driver : driver.substr(slash + 1);
+    return file.size() >= 10 && SameText(file.substr(0, 10), "libtdsodbc");
+}
+
+// What FreeTDS needs in a user's own string to keep the promises that the composed SQL Server
+// string keeps: the login timeout holds only with a fixed protocol version (see
+// SqlServerString), and a Server named without a port or an instance is reached on 1433 only
+// when the port is given. Each is added only where the string does not set it itself; a
+// version set in the environment (TDSVER) is the user's too. A string that names a DSN or a
+// freetds.conf entry (Servername) instead of a Driver is left as it stands: its own entry
+// holds the settings.
+std::string FreeTdsDefaults(std::string_view text) {
+    const auto pairs = Keywords(text);
+    auto find = [&](std::string_view keyword) -> const std::string* {
+        for (const auto& [key, value] : pairs)
+            if (SameText(key, keyword)) return &value;
+        return nullptr;
+    };
+    const std::string* driver = find("Driver");
+    if (!driver || !NamesFreeTds(*driver) || find("DSN")) return {};
+    std::string added;
+    if (!find("TDS_Version") && !std::getenv("TDSVER")) added += "TDS_Version=7.4;";
+    const std::string* server = find("Server");
+    if (server && !find("Port") && !find("Servername") &&
+        server->find_first_of(",\\") == std::string::npos)
+        added += "Port=1433;";
+    return added;
+}
+
 std::string OdbcString(const ConnectionProperties& properties, std::string_view given) {
     std::string text(given);
+    if (const std::string added = FreeTdsDefaults(given); !added.empty()) {
+        if (!text.empty() && text.back() != ';') text += ';';
+        text += added;
+    }
     const std::string database = properties.Get("Initial Catalog").value_or("");
     if (database.empty()) return text;
     // The driver behind an "odbc:" string is not known here, and drivers differ in how they
@@ -94,7 +179,14 @@ std::string SqlServerString(const ConnectionProperties& properties,
     const bool freeTds = SameText(*driver, kFreeTds);
     Composer composer(freeTds);
     composer.Add("Driver", *driver, "driver");
-    composer.Add("Server", properties.Get("Data Source").value_or(""), "Data Source");
+    const std::string server = properties.Get("Data Source").value_or("");
+    composer.Add("Server", server, "Data Source");
+    // A SQL Server listens on 1433 unless it is a named instance ("host\\instance", whose port
+    // the driver asks the server's browser service for) or the name carries its port
+    // ("host,port"). Microsoft's drivers know that; FreeTDS, given a host alone and no port in
+    // its freetds.conf, does not connect at all.
+    if (freeTds && server.find_first_of(",\\") == std::string::npos)
+        composer.AddLiteral("Port", "1433");
     // FreeTDS left to choose the protocol version tries TDS 7.4 and, when the server does not
     // answer within the login timeout, falls back to the Sybase protocol, whose login waits
     // without any timeout. Every SQL Server since 2012 speaks 7.4, and older ones answer a

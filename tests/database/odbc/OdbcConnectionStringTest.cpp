@@ -134,6 +134,61 @@ TEST(OdbcConnectionString, FreeTdsTakesQuotedValuesWithoutAClosingBrace) {
               "PWD={p;w{};");
 }
 
+// A SQL Server listens on 1433 unless the name carries its port or names an instance; FreeTDS
+// must be told so, and only where the name says nothing.
+TEST(OdbcConnectionString, FreeTdsGetsThePortOnlyForAHostAlone) {
+    struct Case {
+        const char* server;
+        const char* expected;
+    } cases[] = {
+        {"sqlhost", "Driver={FreeTDS};Server={sqlhost};Port=1433;TDS_Version=7.4;"},
+        {"sqlhost,1500", "Driver={FreeTDS};Server={sqlhost,1500};TDS_Version=7.4;"},
+        {"sqlhost\\SALES", "Driver={FreeTDS};Server={sqlhost\\SALES};TDS_Version=7.4;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeConnectionString(PropertiesOf({c.server, "", true}), kFreeTdsOnly),
+                  std::string(c.expected) + "Trusted_Connection=yes;")
+            << c.server;
+    // Microsoft's drivers know the default port themselves.
+    EXPECT_EQ(ComposeConnectionString(PropertiesOf({"sqlhost", "", true}), kAllDrivers),
+              "Driver={ODBC Driver 18 for SQL Server};Server={sqlhost};Trusted_Connection=yes;");
+}
+
+// A user's own FreeTDS string gets the fixed protocol version that keeps the login timeout, and
+// the port of a host alone, unless it sets them itself.
+TEST(OdbcConnectionString, UsersFreeTdsStringGetsWhatItDoesNotSetItself) {
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"Driver=FreeTDS;Server=h", "Driver=FreeTDS;Server=h;TDS_Version=7.4;Port=1433;"},
+        {"Driver={freetds};Server=h;UID=u;PWD={p;w};",
+         "Driver={freetds};Server=h;UID=u;PWD={p;w};TDS_Version=7.4;Port=1433;"},
+        {"Driver=FreeTDS;Server=h,2000", "Driver=FreeTDS;Server=h,2000;TDS_Version=7.4;"},
+        {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=h\\i",
+         "Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=h\\i;TDS_Version=7.4;"},
+        {"Driver=FreeTDS;Servername=entry", "Driver=FreeTDS;Servername=entry;TDS_Version=7.4;"},
+        // The user's own settings stand.
+        {"Driver=FreeTDS;Server=h;Port=2000;tds_version=7.2",
+         "Driver=FreeTDS;Server=h;Port=2000;tds_version=7.2"},
+        {"Driver=FreeTDS; TDS_Version = auto ;Server=h;port=1433",
+         "Driver=FreeTDS; TDS_Version = auto ;Server=h;port=1433"},
+        // Not FreeTDS, or its settings in an entry of their own.
+        {"DSN=Sales", "DSN=Sales"},
+        {"Driver={SQLite3};Database=/tmp/a.db", "Driver={SQLite3};Database=/tmp/a.db"},
+        {"Driver={ODBC Driver 18 for SQL Server};Server=h",
+         "Driver={ODBC Driver 18 for SQL Server};Server=h"},
+        {"Driver={Free;TDS};Server=h", "Driver={Free;TDS};Server=h"},
+    };
+    for (const auto& c : cases) {
+        ConnectionProperties properties;
+        properties.Set("Data Source", std::string("odbc:") + c.given);
+        properties.Set("Integrated Security", "SSPI");
+        properties.Set("Initial Catalog", "");
+        EXPECT_EQ(ComposeConnectionString(properties, {}), c.expected) << c.given;
+    }
+}
+
 TEST(OdbcConnectionString, ChoosesTheBestInstalledSqlServerDriver) {
     struct Case {
         std::vector<std::string> installed;

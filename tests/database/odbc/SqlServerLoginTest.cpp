@@ -123,6 +123,59 @@ TEST(SqlServerLogin, ServerThatDoesNotAnswerFailsOnceTheLoginTimeoutHasPassed) {
     EXPECT_THAT(error.Text(), ContainsRegex(R"(could not be opened: \[[0-9A-Z]{5}\] )"));
 }
 
+// A server named by its host alone is a SQL Server on its default port 1433; one named with an
+// instance is found through the browser service on UDP 1434, which names the instance's port.
+// (The listeners take addresses of their own on the loopback network, so that nothing else on
+// the machine holds these ports.)
+TEST(SqlServerLogin, HostAloneReachesPort1433AndAnInstanceItsBrowserPort) {
+    {
+        TdsListener listener(TdsListener::Behaviour::kRefuseLogin, std::chrono::seconds(15),
+                             "127.0.0.7", 1433);
+        RefusedOpen([&](Connection& cn) {
+            cn.SetProperty("Data Source", "127.0.0.7");
+            cn.SetProperty("User ID", "someone");
+            cn.SetProperty("Password", "secret");
+            cn.SetProperty("Initial Catalog", "Hierarchy");
+        });
+        listener.Stop();
+        ASSERT_EQ(listener.Logins().size(), 1u) << "by host alone";
+        EXPECT_EQ(listener.Logins().front().database, "Hierarchy");
+    }
+    {
+        TdsListener listener(TdsListener::Behaviour::kRefuseLogin, std::chrono::seconds(15),
+                             "127.0.0.8");
+        testing::BrowserResponder browser("127.0.0.8", listener.Port());
+        RefusedOpen([&](Connection& cn) {
+            cn.SetProperty("Data Source", "127.0.0.8\\SALES");
+            cn.SetProperty("User ID", "someone");
+            cn.SetProperty("Password", "secret");
+            cn.SetProperty("Initial Catalog", "Hierarchy");
+        });
+        listener.Stop();
+        EXPECT_EQ(browser.InstancesAskedFor(), std::vector<std::string>{"SALES"});
+        ASSERT_EQ(listener.Logins().size(), 1u) << "by instance";
+        EXPECT_EQ(listener.Logins().front().userName, "someone");
+    }
+}
+
+// A user's own FreeTDS string without a protocol version still fails once the login timeout
+// has passed, instead of falling back to the Sybase login, which waits without end.
+TEST(SqlServerLogin, UsersFreeTdsStringKeepsTheLoginTimeout) {
+    TdsListener listener(TdsListener::Behaviour::kSilent, std::chrono::seconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    RefusedOpen([&](Connection& cn) {
+        cn.SetConnectionTimeout(1);
+        cn.SetProperty("Data Source", "odbc:Driver=FreeTDS;Server=127.0.0.1;Port=" +
+                                          std::to_string(listener.Port()) + ";UID=u;PWD=p");
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "");
+    });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    listener.Stop();
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_THAT(listener.FirstMessages(), Each(0x12));
+}
+
 TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
     TdsListener listener;
     RefusedOpen([&](Connection& cn) {

@@ -171,20 +171,23 @@ std::string TdsListener::RefusalText(const TdsLogin& login) {
            "'.";
 }
 
-TdsListener::TdsListener(Behaviour behaviour, std::chrono::milliseconds lifetime)
+TdsListener::TdsListener(Behaviour behaviour, std::chrono::milliseconds lifetime,
+                         const std::string& host, std::uint16_t port)
     : behaviour_(behaviour), deadline_(std::chrono::steady_clock::now() + lifetime) {
     socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0) throw std::runtime_error("cannot create the listener's socket");
+    const int reuse = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(socket_, 4) != 0 ||
         getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(socket_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     }
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Run(); });
@@ -264,6 +267,62 @@ std::vector<int> TdsListener::FirstMessages() const {
 std::vector<TdsLogin> TdsListener::Logins() const {
     std::lock_guard lock(mutex_);
     return logins_;
+}
+
+BrowserResponder::BrowserResponder(const std::string& host, std::uint16_t instancePort,
+                                   std::chrono::milliseconds lifetime)
+    : instancePort_(instancePort), deadline_(std::chrono::steady_clock::now() + lifetime) {
+    socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    address.sin_port = htons(1434);
+    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (socket_ >= 0) close(socket_);
+        throw std::runtime_error("cannot take UDP port 1434 on " + host);
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+BrowserResponder::~BrowserResponder() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    close(socket_);
+}
+
+void BrowserResponder::Run() {
+    constexpr std::uint8_t kClientUnicastInstance = 0x04;
+    constexpr std::uint8_t kServerResponse = 0x05;
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline_) {
+        pollfd p{socket_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        std::uint8_t request[512];
+        sockaddr_in client{};
+        socklen_t length = sizeof client;
+        const ssize_t got = recvfrom(socket_, request, sizeof request, 0,
+                                     reinterpret_cast<sockaddr*>(&client), &length);
+        if (got < 1 || request[0] != kClientUnicastInstance) continue;
+        std::string instance(reinterpret_cast<const char*>(request + 1),
+                             static_cast<std::size_t>(got - 1));
+        instance = instance.substr(0, instance.find('\0'));
+        {
+            std::lock_guard lock(mutex_);
+            asked_.push_back(instance);
+        }
+        const std::string text = "ServerName;TESTHOST;InstanceName;" + instance +
+                                 ";IsClustered;No;Version;16.0.1000.6;tcp;" +
+                                 std::to_string(instancePort_) + ";;";
+        Bytes answer = {kServerResponse};
+        PutLe16(answer, static_cast<std::uint32_t>(text.size()));
+        answer.insert(answer.end(), text.begin(), text.end());
+        sendto(socket_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&client),
+               length);
+    }
+}
+
+std::vector<std::string> BrowserResponder::InstancesAskedFor() const {
+    std::lock_guard lock(mutex_);
+    return asked_;
 }
 
 }  // namespace levelizer::testing

@@ -36,8 +36,11 @@ public:
         kSilent,       // take the first message of each connection and never answer, as a
                        // server that hangs
     };
+    // Listens on `address` (a loopback address) at `port`, or at a port of the system's choosing
+    // for 0.
     explicit TdsListener(Behaviour behaviour = Behaviour::kRefuseLogin,
-                         std::chrono::milliseconds lifetime = std::chrono::seconds(15));
+                         std::chrono::milliseconds lifetime = std::chrono::seconds(15),
+                         const std::string& address = "127.0.0.1", std::uint16_t port = 0);
     ~TdsListener();
     TdsListener(const TdsListener&) = delete;
     TdsListener& operator=(const TdsListener&) = delete;
@@ -70,6 +73,31 @@ private:
     std::vector<int> firstMessages_;
     std::vector<int> held_;  // the connections a silent listener keeps open
     std::vector<TdsLogin> logins_;
+    std::thread thread_;
+};
+
+// A stand-in for the SQL Server Browser on UDP port 1434 of a loopback address: it answers a
+// client's question for a named instance (CLNT_UCAST_INST) with the TCP port of that instance,
+// as a server with named instances does, and remembers the names it was asked for.
+class BrowserResponder {
+public:
+    BrowserResponder(const std::string& address, std::uint16_t instancePort,
+                     std::chrono::milliseconds lifetime = std::chrono::seconds(15));
+    ~BrowserResponder();
+    BrowserResponder(const BrowserResponder&) = delete;
+    BrowserResponder& operator=(const BrowserResponder&) = delete;
+
+    std::vector<std::string> InstancesAskedFor() const;
+
+private:
+    void Run();
+
+    int socket_ = -1;
+    std::uint16_t instancePort_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> asked_;
     std::thread thread_;
 };
 
