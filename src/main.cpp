@@ -6,6 +6,7 @@
 
 #include "conversion/RunConversion.h"
 #include "launch/ArgumentText.h"
+#include "launch/ProblemsCsvOption.h"
 #include "launch/StartupInterface.h"
 #include "launch/StoppingError.h"
 #include "launch/TerminalAnswer.h"
@@ -27,7 +28,11 @@ int RunProgram(int argc, char** argv) {
 
     auto startup = ChooseStartupInterface();
 
-    frmMain form(std::move(argumentText), RunConversion);
+    // Asked for by a person, never by the host; read once, for every run of the process.
+    const ProblemReportRequest problems = ProblemReportRequestFromEnvironment();
+    frmMain form(std::move(argumentText), [&problems](const RunSettings& settings) {
+        return RunConversionWithReport(settings, problems);
+    });
     form.AttachWindow(startup->Window());
     return form.Form_Load();
 }

@@ -6,11 +6,13 @@
 
 #include "conversion/BalanceRecord.h"
 #include "conversion/HierarchyShape.h"
+#include "conversion/ProblemReport.h"
 #include "conversion/ReadSource.h"
 #include "conversion/RunLog.h"
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
 #include "conversion/StatusFiles.h"
+#include "database/AsciiCase.h"
 #include "database/OpenConnection.h"
 #include "output/InsertBalancedRow.h"
 #include "output/PrepareInsertCommand.h"
@@ -53,6 +55,12 @@ std::string Summary(std::int64_t records, std::int64_t rows, const HierarchyShap
            std::to_string(shape.orphanParents) + " parents that are the child of no record";
 }
 
+// The summary line, then the lines of the problem listing; the display ends the last line.
+std::string WithListing(std::string summary, const std::string& listing) {
+    if (listing.empty()) return summary;
+    return summary + "\n" + listing.substr(0, listing.size() - 1);
+}
+
 std::string Failed(std::string_view why) {
     return "Levelizer: the run failed: " + std::string(why);
 }
@@ -60,6 +68,11 @@ std::string Failed(std::string_view why) {
 }  // namespace
 
 bool RunConversion(const RunSettings& settings) {
+    return RunConversionWithReport(settings, {});
+}
+
+bool RunConversionWithReport(const RunSettings& settings, const ProblemReportRequest& problems) {
+    ProblemReport problemReport(problems);
     RunProgress progress;
     const BusyPointer busy;
 
@@ -140,6 +153,7 @@ bool RunConversion(const RunSettings& settings) {
     // Counted only for a person watching: the host's road does not pay for it.
     HierarchyShape shape;
     if (progress.Shown()) shape = MeasureHierarchyShape(*state);
+    problemReport.Collect(*state);
     const std::int64_t recordsRead = s.colChildParents.Count();
 
     // Let go of the hierarchy and the command before the connection that the command uses.
@@ -149,7 +163,11 @@ bool RunConversion(const RunSettings& settings) {
 
     files.Log(kLogSuccess);
     files.MarkSuccess();
-    progress.Finish(Summary(recordsRead, rowsWritten, shape));
+    problemReport.WriteCsv({files.StatusPath(), files.LogPath(),
+                            database::EqualsIgnoringAsciiCase(settings.ServerName, "sqlite")
+                                ? settings.Database
+                                : ""});
+    progress.Finish(WithListing(Summary(recordsRead, rowsWritten, shape), problemReport.Listing()));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/ProblemReport.h"
 #include "conversion/RunSettings.h"
 
 namespace levelizer {
@@ -18,5 +19,10 @@ namespace levelizer {
 //
 // Texts are taken as given; the password goes to the database and nowhere else.
 bool RunConversion(const RunSettings& settings);
+
+// The same run, with what a person asked for beyond the host's settings (`problems`): at a
+// terminal the first problem records follow the summary, and a named CSV file gets all of
+// them after a complete run. Neither changes the outcome or the host's files.
+bool RunConversionWithReport(const RunSettings& settings, const ProblemReportRequest& problems);
 
 }  // namespace levelizer

@@ -1,0 +1,111 @@
+#include "conversion/ProblemReport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "conversion/ProblemListing.h"
+#include "conversion/ProblemsCsv.h"
+#include "platform/ReplaceFile.h"
+#include "platform/TerminalText.h"
+
+namespace levelizer {
+
+namespace {
+
+std::string ReasonOfCurrentError() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return !b.empty() && std::filesystem::equivalent(a, b, ignored);
+}
+
+std::string Count(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " problem" : " problems");
+}
+
+}  // namespace
+
+ProblemReport::ProblemReport(ProblemReportRequest request)
+    : ProblemReport(std::move(request), isatty(STDERR_FILENO) == 1) {}
+
+ProblemReport::ProblemReport(ProblemReportRequest request, bool atTerminal)
+    : request_(std::move(request)), atTerminal_(atTerminal) {}
+
+ProblemReport::~ProblemReport() {
+    if (!request_.csvPath.empty() && !csvDone_)
+        Say("Levelizer: no list of problems was written to " + request_.csvPath +
+            ": the run did not complete");
+}
+
+void ProblemReport::Say(const std::string& line) noexcept {
+    const std::string shown = atTerminal_ ? ShownOnTerminal(line) : line;
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    std::fflush(stderr);
+}
+
+void ProblemReport::Collect(RunState& state) noexcept {
+    if (!atTerminal_ && request_.csvPath.empty()) return;
+    try {
+        withContext_ = state.bContext;
+        problems_ = FindProblemRecords(state);
+    } catch (...) {
+        problems_.reset();
+        outcome_ = "The problem records could not be listed: " + ReasonOfCurrentError();
+    }
+}
+
+void ProblemReport::WriteCsv(const std::vector<std::string>& hostFiles) noexcept {
+    if (request_.csvPath.empty()) return;
+    csvDone_ = true;
+    const std::string& path = request_.csvPath;
+    std::string failure;
+    try {
+        if (!problems_) {
+            failure = outcome_.empty() ? "the problem records are not known" : outcome_;
+        } else {
+            for (const std::string& hostFile : hostFiles)
+                if (SameFile(path, hostFile)) failure = "it is the run's own file " + hostFile;
+            if (failure.empty()) {
+                ReplaceFileContent(path, ProblemsCsvText(*problems_));
+                const std::size_t all =
+                    problems_->missingParents.size() + problems_->cutWalks.size();
+                outcome_ = all == 0 ? "No problems: " + path + " holds the header line only."
+                                    : "All " + Count(all) + " are in " + path + ".";
+                return;
+            }
+        }
+    } catch (...) {
+        failure = ReasonOfCurrentError();
+    }
+    outcome_ = "The list of problems could not be written to " + path + ": " + failure;
+    if (!atTerminal_) Say("Levelizer: " + outcome_);
+}
+
+std::string ProblemReport::Listing() const {
+    if (!atTerminal_) return {};
+    try {
+        std::string last = outcome_;
+        if (last.empty() && problems_ && !problems_->empty())
+            last = std::string("All of them as CSV: run again with ") + kProblemsCsvVariable +
+                   "=file (see man levelizer).";
+        if (!problems_) return ShownOnTerminal(last) + (last.empty() ? "" : "\n");
+        return ProblemListingText(*problems_, withContext_, kProblemsShownOnTerminal,
+                                  ShownOnTerminal(last));
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace levelizer
