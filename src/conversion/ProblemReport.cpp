@@ -90,7 +90,8 @@ void ProblemReport::WriteCsv(const std::vector<std::string>& hostFiles) noexcept
         failure = ReasonOfCurrentError();
     }
     outcome_ = "The list of problems could not be written to " + path + ": " + failure;
-    if (!atTerminal_) Say("Levelizer: " + outcome_);
+    if (!atTerminal_)
+        Say("Levelizer: the list of problems could not be written to " + path + ": " + failure);
 }
 
 std::string ProblemReport::Listing() const {

@@ -321,10 +321,18 @@ TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
     EXPECT_THAT(ui->progress, ::testing::IsSupersetOf({"Levelizer: connecting to the database",
                                                        "Levelizer: reading the source",
                                                        "Levelizer: writing rows"}));
+    // The summary, then the problem records it counts.
     EXPECT_EQ(ui->summaries,
               (std::vector<std::string>{
                   "Levelizer: 7 records read, 3 rows written, 2 walks cut at the step limit, 1 "
-                  "parents that are the child of no record"}));
+                  "parents that are the child of no record\n"
+                  "Parents that are the child of no record, with the records under each:\n"
+                  "  X: 2 records under it\n"
+                  "Walks cut at the step limit, with the loop or chain each ran through:\n"
+                  "  F (parent G): the loop F > G > F, 2 records affected\n"
+                  "  G (parent F): the loop G > F > G, 2 records affected\n"
+                  "All of them as CSV: run again with LEVELIZER_PROBLEMS_CSV=file (see man "
+                  "levelizer)."}));
 }
 
 TEST(RunConversion, AwayFromATerminalShowsNoProgress) {

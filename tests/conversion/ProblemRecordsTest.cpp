@@ -1,0 +1,149 @@
+#include "conversion/ProblemRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/AddSourceRow.h"
+#include "conversion/HierarchyShape.h"
+#include "conversion/RunState.h"
+
+namespace levelizer {
+namespace {
+
+struct SourceRow {
+    std::string child, parent, context;
+};
+
+// T heads a chain of `below` records T1, T2, ... each under the one before.
+std::vector<SourceRow> Chain(const std::string& top, int below) {
+    std::vector<SourceRow> rows = {{top, "", ""}};
+    for (int i = 1; i <= below; ++i)
+        rows.push_back({top + std::to_string(i), i == 1 ? top : top + std::to_string(i - 1), ""});
+    return rows;
+}
+
+// K1 -> K2 -> ... -> Kn -> K1.
+std::vector<SourceRow> Ring(int size) {
+    std::vector<SourceRow> rows;
+    for (int i = 1; i <= size; ++i)
+        rows.push_back({"K" + std::to_string(i), "K" + std::to_string(i % size + 1), ""});
+    return rows;
+}
+
+using Kind = ProblemRecord::Kind;
+
+// What a test expects of one problem; the kind says which list it is in.
+struct Expected {
+    Kind kind;
+    std::string context, key, parentKey;
+    std::int64_t affected;
+    std::string path;
+    std::int64_t chainSteps = 0;
+};
+
+std::vector<Expected> Seen(const ProblemRecords& found) {
+    std::vector<Expected> seen;
+    for (const auto* list : {&found.missingParents, &found.cutWalks})
+        for (const ProblemRecord& p : *list)
+            seen.push_back(
+                {p.kind, p.context, p.key, p.parentKey, p.recordsAffected, p.path, p.chainSteps});
+    return seen;
+}
+
+void PrintTo(const Expected& e, std::ostream* out) {
+    *out << "{" << static_cast<int>(e.kind) << " [" << e.context << "] " << e.key << " ^"
+         << e.parentKey << " x" << e.affected << " '" << e.path << "' " << e.chainSteps << "}";
+}
+bool operator==(const Expected& a, const Expected& b) {
+    return a.kind == b.kind && a.context == b.context && a.key == b.key &&
+           a.parentKey == b.parentKey && a.affected == b.affected && a.path == b.path &&
+           a.chainSteps == b.chainSteps;
+}
+
+// Every member of Ring(size) affects the whole ring; its path goes round from itself.
+std::vector<Expected> RingProblems(int size) {
+    auto key = [&](int i) { return "K" + std::to_string((i - 1) % size + 1); };
+    std::vector<Expected> problems;
+    for (int i = 1; i <= size; ++i)
+        problems.push_back({Kind::kLoop, "", key(i), key(i + 1), size,
+                            key(i) + " > " + key(i + 1) + " > " + key(i + 2) + " > " + key(i + 3) +
+                                " > " + key(i + 4) + " > (" + std::to_string(size - 6) +
+                                " more) > " + key(i + size - 1) + " > " + key(i)});
+    return problems;
+}
+
+TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
+    std::vector<SourceRow> chainUnderMissing = Chain("T", 301);
+    chainUnderMissing[0].parent = "GONE";
+    struct Case {
+        const char* what;
+        std::vector<SourceRow> rows;
+        bool context;
+        std::vector<Expected> problems;
+    } cases[] = {
+        {"a plain tree", {{"A", "", ""}, {"B", "A", ""}, {"C", "B", ""}}, false, {}},
+        {"two records naming each other",
+         {{"TFA", "TFB", ""}, {"TFB", "TFA", ""}},
+         false,
+         {{Kind::kLoop, "", "TFA", "TFB", 2, "TFA > TFB > TFA"},
+          {Kind::kLoop, "", "TFB", "TFA", 2, "TFB > TFA > TFB"}}},
+        // The members come first, as every record running into the loop counts for them; C
+        // shows the loop from where its walk enters it.
+        {"a record running into a loop",
+         {{"C", "A", ""}, {"A", "B", ""}, {"B", "A", ""}, {"D", "C", ""}},
+         false,
+         {{Kind::kLoop, "", "A", "B", 4, "A > B > A"},
+          {Kind::kLoop, "", "B", "A", 4, "B > A > B"},
+          {Kind::kLoop, "", "C", "A", 2, "A > B > A"},
+          {Kind::kLoop, "", "D", "C", 1, "A > B > A"}}},
+        {"a loop of ten, shortened", Ring(10), false, RingProblems(10)},
+        // The walk of the record 299 steps below its top still ends there; one more is cut.
+        {"a chain of 299 below its top", Chain("T", 299), false, {}},
+        {"a chain of 301 below its top",
+         Chain("T", 301),
+         false,
+         {{Kind::kLongChain, "", "T300", "T299", 2,
+           "T300 > T299 > T298 > T297 > T296 > (294 more) > T1 > T", 300},
+          {Kind::kLongChain, "", "T301", "T300", 1,
+           "T301 > T300 > T299 > T298 > T297 > (295 more) > T1 > T", 301}}},
+        {"a chain that ends at a missing parent",
+         chainUnderMissing,
+         false,
+         {{Kind::kMissingParent, "", "GONE", "", 302, ""},
+          {Kind::kLongChain, "", "T299", "T298", 3,
+           "T299 > T298 > T297 > T296 > T295 > (294 more) > T > GONE", 300},
+          {Kind::kLongChain, "", "T300", "T299", 2,
+           "T300 > T299 > T298 > T297 > T296 > (295 more) > T > GONE", 301},
+          {Kind::kLongChain, "", "T301", "T300", 1,
+           "T301 > T300 > T299 > T298 > T297 > (296 more) > T > GONE", 302}}},
+        // The branch under a missing parent counts whole; the larger branch comes first.
+        {"missing parents with their branches",
+         {{"JVX", "PARTNER", ""}, {"LAB1", "RND", ""}, {"LAB2", "RND", ""}, {"CELL", "LAB2", ""}},
+         false,
+         {{Kind::kMissingParent, "", "RND", "", 3, ""},
+          {Kind::kMissingParent, "", "PARTNER", "", 1, ""}}},
+        // A parent is looked up in the record's own context.
+        {"the same missing parent in two contexts",
+         {{"A", "X", "K1"}, {"B", "X", "K2"}, {"X", "", "K3"}},
+         true,
+         {{Kind::kMissingParent, "K1", "X", "", 1, ""},
+          {Kind::kMissingParent, "K2", "X", "", 1, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunState state(3, false);
+        state.bContext = c.context;
+        for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
+        const ProblemRecords found = FindProblemRecords(state);
+        EXPECT_EQ(Seen(found), c.problems);
+        // The same records as the summary counts.
+        const HierarchyShape shape = MeasureHierarchyShape(state);
+        EXPECT_EQ(static_cast<std::int64_t>(found.missingParents.size()), shape.orphanParents);
+        EXPECT_EQ(static_cast<std::int64_t>(found.cutWalks.size()), shape.walksCut);
+    }
+}
+
+}  // namespace
+}  // namespace levelizer
