@@ -166,8 +166,18 @@ TEST(ProblemReportRun, TheFileFollowsACompleteRunOnly) {
     const fs::path csv = db.Folder() / "problems.csv";
     ScopedRecordingUserInterface ui;
     auto run = [&](const std::string& database) {
-        return RunConversion(status, "Src", "Dst", true, 3, "Code", "ParentCode", "", "", "sqlite",
-                             database, true, "", "", {csv.string()});
+        RunSettings settings;
+        settings.StatusFile = status;
+        settings.InputTable = "Src";
+        settings.OutputTable = "Dst";
+        settings.IncludeParents = true;
+        settings.Depth = 3;
+        settings.ChildColumn = "Code";
+        settings.ParentColumn = "ParentCode";
+        settings.ServerName = "sqlite";
+        settings.Database = database;
+        settings.Trusted = true;
+        return RunConversionWithReport(settings, {csv.string()});
     };
     {
         StderrCapture err;
