@@ -187,3 +187,65 @@ TEST_F(SqliteWrite, GivesUpWhenTheLockOutlastsTheTimeout) {
 
 }  // namespace
 }  // namespace levelizer::database
+
+namespace levelizer::database {
+namespace {
+
+// Every value is assigned as text and converted to the parameter's type, as a server converts
+// it: numbers of the integer and floating types land as numbers even in a column without a
+// declared type, and a text that is no such number is a refused row.
+TEST(SqliteTypedValues, TextIsConvertedToTheParametersType) {
+    struct Case {
+        int type;
+        const char* value;
+        const char* stored;  // typeof and value, or nullptr for a refused row
+    } cases[] = {
+        {adInteger, "42", "integer 42"},
+        {adInteger, " -7 ", "integer -7"},
+        {adBigInt, "9000000000", "integer 9000000000"},
+        {adSmallInt, "+12", "integer 12"},
+        {adDouble, "2.5", "real 2.5"},
+        {adSingle, "-1e3", "real -1000.0"},
+        {adVarChar, "42", "text 42"},
+        {adChar, " ", "text  "},
+        {adNumeric, "1.50", "text 1.50"},
+        {adInteger, "", nullptr},
+        {adInteger, "4x", nullptr},
+        {adInteger, "1.5", nullptr},
+        {adSmallInt, "40000", nullptr},
+        {adInteger, "99999999999", nullptr},
+        {adDouble, "nan", nullptr},
+        {adDouble, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " '" + c.value + "'");
+        testing::TempSqliteDb db{{"CREATE TABLE U (v)"}};
+        auto cn = db.Connect();
+        Command insert;
+        insert.SetActiveConnection(*cn);
+        insert.CommandText = "INSERT INTO [U] ([v]) VALUES (?)";
+        insert.Parameters().Append(Command::CreateParameter("v", c.type, adParamInput));
+        insert.Parameters().Item("v").Value = c.value;
+        if (c.stored) {
+            insert.Execute();
+            cn->Close();
+            EXPECT_EQ(db.QueryText("SELECT typeof(v) || ' ' || v FROM U"), c.stored);
+        } else {
+            try {
+                insert.Execute();
+                ADD_FAILURE() << "the row was written";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.Number(), Error::kDatabase);
+                EXPECT_NE(error.Text().find("refused the row: the value '" + std::string(c.value) +
+                                            "' of the parameter v is not"),
+                          std::string::npos)
+                    << error.Text();
+            }
+            cn->Close();
+            EXPECT_EQ(db.QueryText("SELECT count(*) FROM U"), "0");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace levelizer::database

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "database/BracketNames.h"
+#include "database/sqlite/TypedValue.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
 
@@ -29,8 +30,25 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
         if (parameter.Value.size() > static_cast<std::size_t>(INT_MAX))
             throw Error(Error::kDatabase,
                         "the value of the parameter " + parameter.Name + " is too long");
-        if (sqlite3_bind_text(stmt, i + 1, parameter.Value.data(),
-                              static_cast<int>(parameter.Value.size()), SQLITE_STATIC) != SQLITE_OK)
+        TypedValue value;
+        try {
+            value = ValueForType(parameter.Type, parameter.Value, parameter.Name);
+        } catch (const Error& error) {
+            // Refused as the database refuses a row: the rows before it are committed first.
+            const std::string what = "the SQLite database refused the row";
+            if (writes_)
+                throw Error(Error::kDatabase, session_->AfterFailedWrite(what, error.Text()));
+            throw;
+        }
+        int rc;
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            rc = sqlite3_bind_int64(stmt, i + 1, *number);
+        else if (const auto* real = std::get_if<double>(&value))
+            rc = sqlite3_bind_double(stmt, i + 1, *real);
+        else
+            rc = sqlite3_bind_text(stmt, i + 1, parameter.Value.data(),
+                                   static_cast<int>(parameter.Value.size()), SQLITE_STATIC);
+        if (rc != SQLITE_OK)
             ThrowSqliteError("cannot bind the parameter " + parameter.Name, sqlite3_errmsg(db));
     }
 

@@ -12,11 +12,12 @@ namespace levelizer::database::sqlite {
 
 // A statement prepared once and executed with new parameter values each time.
 //
-// Values are bound as text whatever the parameter's Type: the column's own affinity turns
-// "42" into the integer 42 in an INTEGER column, just as a typed binding would, and a text
-// that is not a number is stored as given instead of being altered by a conversion of ours.
-// They are bound without a copy (SQLITE_STATIC): the parameters outlive the step, and every
-// Execute binds every marker again before it steps.
+// Values arrive as text and are converted to the parameter's Type, as a server converts them:
+// the integer types are bound as integers and the floating types as doubles, so that a column
+// without a declared type holds the number a server's column would, and a text that is no
+// such number is a refused row (see TypedValue). Every other type is bound as the text itself,
+// without a copy (SQLITE_STATIC): the parameters outlive the step, and every Execute binds
+// every marker again before it steps.
 class SqliteCommand : public BackendStatement {
 public:
     SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement);
