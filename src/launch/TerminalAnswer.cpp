@@ -58,6 +58,11 @@ std::string HelpText() {
            "  levelizer /N ./@1 /i Units /o Levels /n True /l 4 /c Code /p ParentCode /S sqlite "
            "/D units.db /T True\n"
            "\n"
+           "At a terminal a run ends with a summary and the first records whose parent is\n"
+           "missing or whose walk up the parents was cut at the step limit. With the\n"
+           "environment variable LEVELIZER_PROBLEMS_CSV=file it writes all of them to that\n"
+           "file as CSV.\n"
+           "\n"
            "The manual: man levelizer (man -l man/levelizer.1 in the source tree).\n";
 }
 

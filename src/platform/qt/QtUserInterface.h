@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ConsoleUserInterface.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -17,8 +18,13 @@ public:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageIcon icon) override;
     void SetBusy(bool busy) override;
+    // A person who started the program from a terminal reads the progress line and the
+    // summary there, as without a display.
+    void ShowProgress(const std::string& line) override { terminal_.ShowProgress(line); }
+    void EndProgress(const std::string& summary) override { terminal_.EndProgress(summary); }
 
 private:
+    ConsoleUserInterface terminal_;
     // Only the override cursor this object pushed is ever popped, so a cursor that something
     // else set stays in place and the stack stays balanced however often SetBusy is called.
     bool busy_ = false;
