@@ -12,13 +12,24 @@ class Balancer {
 public:
     Balancer(Source& source, int levels) : source_(source), levels_(levels) {
         path_.reserve(kWalkLimit);
+        // Without contexts every walker finds the same record for a key, so each parent key is
+        // looked up once here and the walks step through record numbers (-1: no record), which
+        // keeps a million walks of the full limit within seconds.
+        if (!source.contexts) {
+            parentRecord_.resize(source.recordCount, -1);
+            for (std::size_t r = 0; r < source.recordCount; ++r) {
+                const auto found = source.recordOfKey.find(source.parentKeys[r]);
+                if (found != source.recordOfKey.end()) parentRecord_[r] = found->second;
+            }
+        }
     }
 
     // Fills one row's members and markers; true when the record is written.
     bool balance(std::int32_t record, bool includeParents, std::int32_t* member, char* marker) {
         const std::string& child = source_.members[record].key;
+        const std::string& context = source_.members[record].context;
         const std::string& parent = source_.parentKeys[record];
-        const bool inner = source_.parents.count(child) != 0;
+        const bool inner = source_.parents.count(source_.lookupKey(context, child)) != 0;
         if (parent.empty()) {
             for (int n = 1; n <= levels_; ++n) {
                 member[n - 1] = record;
@@ -30,8 +41,23 @@ public:
         path_.clear();
         char pad = ' ';
         std::string_view key = parent;
-        for (int step = 1; step < kWalkLimit; ++step) {
-            const auto found = source_.recordOfKey.find(key);
+        std::int32_t current = record;
+        for (int step = 1; step < kWalkLimit && !parentRecord_.empty(); ++step) {
+            const std::int32_t up = parentRecord_[static_cast<std::size_t>(current)];
+            if (up < 0) {
+                path_.push_back(stranger(source_.parentKeys[static_cast<std::size_t>(current)]));
+                pad = '?';
+                break;
+            }
+            path_.push_back(up);
+            if (source_.parentKeys[static_cast<std::size_t>(up)].empty()) {
+                pad = '?';
+                break;
+            }
+            current = up;
+        }
+        for (int step = 1; step < kWalkLimit && parentRecord_.empty(); ++step) {
+            const auto found = source_.recordOfKey.find(source_.lookupKey(context, key));
             if (found == source_.recordOfKey.end()) {
                 path_.push_back(stranger(key));
                 pad = '?';
@@ -71,13 +97,14 @@ private:
     std::int32_t stranger(std::string_view key) {
         const auto [it, added] = strangers_.try_emplace(
             std::string(key), static_cast<std::int32_t>(source_.members.size()));
-        if (added) source_.members.push_back({std::string(key), ""});
+        if (added) source_.members.push_back({std::string(key), "", ""});
         return it->second;
     }
 
     Source& source_;
     int levels_;
     std::vector<std::int32_t> path_;
+    std::vector<std::int32_t> parentRecord_;
     std::unordered_map<std::string, std::int32_t> strangers_;
 };
 

@@ -18,10 +18,10 @@ struct BalancedRows {
     std::size_t size() const { return record.size(); }
 };
 
-// Balances every record as levelizer does (single-part keys, no context): the ancestors top
-// first, the record repeated below its own level, " " and "?" markers, walks cut after 299
-// steps, inner records written only when parents are included. Keys of no record that the
-// walks reach are appended to source.members.
+// Balances every record as levelizer does (single-part keys; ancestors looked up under the record's
+// context): the ancestors top first, the record repeated below its own level, " " and "?" markers,
+// walks cut after 299 steps, inner records written only when parents are included. Keys of no
+// record that the walks reach are appended to source.members.
 BalancedRows Balance(Source& source, int levels, bool includeParents);
 
 }  // namespace levelizer::bench

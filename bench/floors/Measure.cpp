@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <iostream>
+#include <stdexcept>
+#include <vector>
 
 #include "common/Sqlite.h"
 #include "floors/Balance.h"
@@ -79,6 +81,7 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
             insert.bindStatic(index++, record.key);
             insert.bindStatic(index++, IsBlank(parent) ? source.filler : parent);
             if (layout.descriptions) insert.bindStatic(index++, record.description);
+            if (layout.contexts) insert.bindStatic(index++, record.context);
             for (int n = 0; n + 1 < levels; ++n) {
                 const Member& onLevel = source.members[member[n]];
                 insert.bindStatic(index++, onLevel.key);
@@ -92,6 +95,78 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
                 db.exec("COMMIT");
                 db.exec("BEGIN");
             }
+        }
+        db.exec("COMMIT");
+    }
+    result.seconds = Since(start);
+    result.rows = static_cast<std::int64_t>(rows.size());
+    return result;
+}
+
+Measurement MeasureLimit(const std::string& path, const Layout& layout, bool includeParents,
+                         bool journalOff) {
+    Database db(path, SQLITE_OPEN_READWRITE);
+    const std::string output = QuoteName(layout.outputTable);
+    if (CountRows(db, output) != 0) db.exec("DELETE FROM " + output);
+    if (journalOff) {
+        db.exec("PRAGMA journal_mode=OFF");
+        db.exec("PRAGMA synchronous=OFF");
+    }
+    Source source = ReadSource(db, layout);
+    const BalancedRows rows = Balance(source, layout.levels, includeParents);
+    const auto columns = OutputColumns(layout);
+    std::string sql = "INSERT INTO " + output + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + QuoteName(columns[i].name);
+    sql += ") VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+
+    // Every value of every row, back to back, and where each ends.
+    std::vector<char> bytes;
+    std::vector<std::uint32_t> ends;
+    const int levels = layout.levels;
+    auto put = [&](std::string_view value) {
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const Member& record = source.members[rows.record[row]];
+        const std::string& parent = source.parentKeys[rows.record[row]];
+        const std::int32_t* member = &rows.member[row * levels];
+        const char* marker = &rows.marker[row * levels];
+        put(record.key);
+        put(IsBlank(parent) ? source.filler : parent);
+        if (layout.descriptions) put(record.description);
+        if (layout.contexts) put(record.context);
+        for (int n = 0; n + 1 < levels; ++n) {
+            const Member& onLevel = source.members[member[n]];
+            put(onLevel.key);
+            if (layout.descriptions) put(onLevel.description);
+            put(std::string_view(&marker[n], 1));
+        }
+        put(std::string_view(&marker[levels - 1], 1));
+    }
+    if (bytes.size() > 0xFFFFFFFFu) throw std::runtime_error("the rows exceed 4 GiB");
+
+    Measurement result;
+    const auto start = Clock::now();
+    {
+        Statement insert(db, sql);
+        sqlite3_stmt* statement = insert.get();
+        const int count = static_cast<int>(columns.size());
+        db.exec("BEGIN");
+        std::size_t value = 0;
+        std::uint32_t from = 0;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            for (int c = 1; c <= count; ++c, ++value) {
+                const std::uint32_t end = ends[value];
+                sqlite3_bind_text(statement, c, bytes.data() + from, static_cast<int>(end - from),
+                                  SQLITE_STATIC);
+                from = end;
+            }
+            insert.step();
+            insert.reset();
         }
         db.exec("COMMIT");
     }

@@ -24,6 +24,13 @@ Measurement MeasureRead(const std::string& path, const Layout& layout);
 Measurement MeasureWrite(const std::string& path, const Layout& layout, bool includeParents,
                          long long commitEvery = 0);
 
+// What SQLite itself needs for the output: the exact values of every row, computed first and
+// laid out one row after the other in one block, bound straight from there, one prepared
+// statement, one transaction, SQLite's default journal (or, `journalOff`, no journal and no
+// syncing). Timed from preparing the statement to the commit.
+Measurement MeasureLimit(const std::string& path, const Layout& layout, bool includeParents,
+                         bool journalOff);
+
 // The recursive CTE as one INSERT ... SELECT in its own transaction. Timed around the
 // statement.
 Measurement MeasureCte(const std::string& path, const Layout& layout, bool includeParents);

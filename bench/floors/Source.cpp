@@ -5,12 +5,11 @@
 namespace levelizer::bench {
 
 std::string SourceQuery(const Layout& layout) {
-    if (layout.twoPart || layout.contexts) {
-        throw std::runtime_error("the floors measure single-part keys without context");
-    }
+    if (layout.twoPart) throw std::runtime_error("the floors measure single-part keys");
     std::string sql = "SELECT RTRIM(" + QuoteName(layout.child) + ") AS Child1, RTRIM(" +
                       QuoteName(layout.parent) + ") AS Parent1";
     if (layout.descriptions) sql += " ," + QuoteName(layout.description) + " AS AccDesc";
+    if (layout.contexts) sql += " , RTRIM(" + QuoteName(layout.context) + ") AS Context";
     return sql + " FROM " + QuoteName(layout.inputTable);
 }
 
@@ -23,6 +22,8 @@ std::string ParentFiller(const Database& db, const Layout& layout) {
 
 Source ReadSource(const Database& db, const Layout& layout) {
     Source source;
+    source.contexts = layout.contexts;
+    const int contextColumn = layout.descriptions ? 3 : 2;
     source.filler = ParentFiller(db, layout);
     Statement query(db, SourceQuery(layout));
     while (query.step()) {
@@ -31,16 +32,21 @@ Source ReadSource(const Database& db, const Layout& layout) {
         std::string parent(query.text(1));  // null reads as empty
         if (parent == source.filler) parent.clear();
         std::string description = layout.descriptions ? std::string(query.text(2)) : "";
+        std::string context = layout.contexts ? std::string(query.text(contextColumn)) : "";
+        source.parents.insert(source.lookupKey(context, parent));
         if (child != parent) {
-            source.members.push_back({std::move(child), std::move(description)});
+            source.members.push_back(
+                {std::move(child), std::move(description), std::move(context)});
             source.parentKeys.push_back(parent);
         }
-        source.parents.insert(std::move(parent));
     }
     source.recordCount = source.members.size();
     source.recordOfKey.reserve(source.recordCount);
     for (std::size_t i = 0; i < source.recordCount; ++i) {
-        if (!source.recordOfKey.emplace(source.members[i].key, static_cast<std::int32_t>(i))
+        const Member& member = source.members[i];
+        if (!source.recordOfKey
+                 .emplace(source.lookupKey(member.context, member.key),
+                          static_cast<std::int32_t>(i))
                  .second) {
             throw std::runtime_error("the key '" + source.members[i].key + "' stands twice");
         }

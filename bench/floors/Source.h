@@ -25,17 +25,23 @@ std::string ParentFiller(const Database& db, const Layout& layout);
 struct Member {
     std::string key;
     std::string description;
+    std::string context;  // records only, with a context column
 };
 
-// The source read into memory the way levelizer reads it (single-part keys, no context):
-// records are the rows whose child key differs from the parent key.
+// The source read into memory the way levelizer reads it (single-part keys, perhaps a context):
+// records are the rows whose child key differs from the parent key. Keys are looked up by
+// lookup key: with a context the context, a carriage return and a line feed, and the key.
 struct Source {
     // The records first, in row order; then keys of no record. A deque, so that appending keeps
     // the keys that recordOfKey points into where they are.
     std::deque<Member> members;
     std::vector<std::string> parentKeys;  // per record; empty for a record without parent
     std::size_t recordCount = 0;
-    std::unordered_map<std::string_view, std::int32_t> recordOfKey;
+    std::unordered_map<std::string, std::int32_t> recordOfKey;  // by lookup key
+    bool contexts = false;
+    std::string lookupKey(const std::string& context, std::string_view key) const {
+        return contexts ? context + "\r\n" + std::string(key) : std::string(key);
+    }
     std::unordered_set<std::string> parents;  // every row's parent key, also the empty one
     std::string filler;
 };

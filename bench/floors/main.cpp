@@ -15,11 +15,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: bench_floors read FILE          time the source query alone\n"
     "       bench_floors write FILE         time inserting the balanced rows alone\n"
+    "       bench_floors limit FILE         time inserting the exact rows from one block\n"
     "       bench_floors cte FILE           time the recursive CTE INSERT ... SELECT\n"
     "       bench_floors compare FILE OTHER compare the output tables of two files\n"
     "       bench_floors sql                print the CTE statement\n"
     "options: --levels L (4) --no-descriptions --exclude-parents --input-table Src\n"
     "         --commit-every N (write: commit after every N rows instead of once)\n"
+    "         --journal-off (limit: no journal, no syncing)\n"
+    "         --contexts (the file has a context column; not for cte)\n"
     "         --output-table Dst --key-width W (12; for sql only)\n";
 
 void Print(const char* what, const Measurement& m) {
@@ -30,9 +33,11 @@ void Print(const char* what, const Measurement& m) {
 
 int Run(int argc, char** argv) {
     Options options(argc, argv);
-    const Layout layout = ReadLayout(options);
+    Layout layout = ReadLayout(options);
+    layout.contexts = options.flag("contexts");
     const bool includeParents = !options.flag("exclude-parents");
     const long long commitEvery = options.number("commit-every", 0);
+    const bool journalOff = options.flag("journal-off");
     options.finish();
     const auto& words = options.positional();
     const std::string mode = words.empty() ? "" : words[0];
@@ -40,6 +45,9 @@ int Run(int argc, char** argv) {
         Print("read", MeasureRead(words[1], layout));
     } else if (mode == "write" && words.size() == 2) {
         Print("write", MeasureWrite(words[1], layout, includeParents, commitEvery));
+    } else if (mode == "limit" && words.size() == 2) {
+        Print(journalOff ? "limit-nojournal" : "limit",
+              MeasureLimit(words[1], layout, includeParents, journalOff));
     } else if (mode == "cte" && words.size() == 2) {
         Print("cte", MeasureCte(words[1], layout, includeParents));
     } else if (mode == "compare" && words.size() == 3) {
