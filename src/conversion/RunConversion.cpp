@@ -1,7 +1,10 @@
 #include "conversion/RunConversion.h"
 
+#include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "conversion/BalanceRecord.h"
@@ -49,9 +52,20 @@ std::int16_t LevelCountOf(std::int16_t depth) {
     return static_cast<std::int16_t>(levels);
 }
 
-std::string Summary(std::int64_t records, std::int64_t rows, const HierarchyShape& shape) {
+// Where the table's own rules (a trigger that ignores the row, ON CONFLICT IGNORE, an INSTEAD
+// OF trigger) kept fewer rows than were written, without refusing any; empty otherwise.
+std::string RowsLeftOut(std::int64_t written, std::optional<std::int64_t> stored) {
+    if (!stored || *stored >= written) return {};
+    return "the database stored " + std::to_string(*stored) + " of the " + std::to_string(written) +
+           " rows written; a trigger or a conflict rule of the " +
+           "output table left the others out";
+}
+
+std::string Summary(std::int64_t records, std::int64_t rows, const std::string& leftOut,
+                    const HierarchyShape& shape) {
     return "Levelizer: " + std::to_string(records) + " records read, " + std::to_string(rows) +
-           " rows written, " + std::to_string(shape.walksCut) + " walks cut at the step limit, " +
+           " rows written" + (leftOut.empty() ? "" : " (" + leftOut + ")") + ", " +
+           std::to_string(shape.walksCut) + " walks cut at the step limit, " +
            std::to_string(shape.orphanParents) + " parents that are the child of no record";
 }
 
@@ -59,6 +73,18 @@ std::string Summary(std::int64_t records, std::int64_t rows, const HierarchyShap
 std::string WithListing(std::string summary, const std::string& listing) {
     if (listing.empty()) return summary;
     return summary + "\n" + listing.substr(0, listing.size() - 1);
+}
+
+// The run's memory ran out: in which phase, and how far it had come, so that whoever reads it
+// can tell a source too large for the machine from a fault.
+Error OutOfMemory(std::string_view phase, std::int64_t records, std::int64_t of) {
+    std::string text = "memory ran out while " + std::string(phase);
+    if (records > 0 || phase != "setting up the run") {
+        text += ", after " + std::to_string(records);
+        if (of > 0) text += " of " + std::to_string(of);
+        text += records == 1 && of == 0 ? " record" : " records";
+    }
+    return Error(Error::kOutOfMemory, text);
 }
 
 std::string Failed(std::string_view why) {
@@ -82,93 +108,114 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     files.MarkFailure();
 
     const std::int16_t iLevelCount = LevelCountOf(settings.Depth);
-    auto state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
-
-    progress.Phase("connecting to the database");
-    std::unique_ptr<database::Connection> cn =
-        database::OpenConnection(settings.ServerName, settings.Database, settings.Trusted,
-                                 settings.UserName, settings.Password);
-    if (!cn) {
-        files.Log(kLogNoConnection);
-        progress.Finish(Failed(kLogNoConnection));
-        return false;
-    }
-
-    progress.Phase("reading the source");
-    if (ReadSource(*state, *cn, settings) == SourceOutcome::EmptySource) {
-        const std::string message = LogEmptySource(settings.InputTable);
-        files.Log(message);
-        progress.Finish(Failed(message));
-        return false;
-    }
-
-    progress.Phase("preparing the insert command");
-    const RunState& s = *state;
-    const OutputLayout layout(settings.Columns(), s.fields, s.cells);
-    InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
-    std::unique_ptr<database::Command>& cmdInsert = insert.command;
-    if (!cmdInsert) {
-        progress.Finish(Failed("the insert command could not be prepared"));
-        return false;
-    }
-
-    progress.Phase("writing rows");
-    progress.SetRecordCount(s.colChildParents.Count());
+    // Kept outside the steps, so that a lack of memory can still say where it came.
+    std::string_view phase = "setting up the run";
+    std::unique_ptr<RunState> state;
     std::int64_t recordsDone = 0;
-    std::int64_t rowsWritten = 0;
-    // The command may keep rows and send them in batches, so a failure can belong to a record
-    // written earlier: the row's tag is the record's position, and the log names the record
-    // that failed.
-    std::int64_t failedRow = 0;
-    auto notInserted = [&] {
-        const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
-        const std::string message =
-            LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
-                                 settings.ChildColumn, settings.ParentColumn);
-        files.Log(message);
-        progress.Finish(Failed(message));
-        return false;
-    };
     try {
-        for (const auto& record : s.colChildParents) {
-            ++recordsDone;
-            if (BalanceRecord(*state, *record)) {
-                const RowValues row{record->Child(), record->Parent(), record->Description(),
-                                    record->Context()};
-                if (!InsertBalancedRow(*cmdInsert, insert.plan, layout, row, s.LevelBuffer,
-                                       recordsDone, failedRow))
-                    return notInserted();
-                ++rowsWritten;
-            }
-            progress.Record(recordsDone, rowsWritten);
+        state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
+
+        phase = "connecting to the database";
+        progress.Phase(phase);
+        std::unique_ptr<database::Connection> cn =
+            database::OpenConnection(settings.ServerName, settings.Database, settings.Trusted,
+                                     settings.UserName, settings.Password);
+        if (!cn) {
+            files.Log(kLogNoConnection);
+            progress.Finish(Failed(kLogNoConnection));
+            return false;
         }
-    } catch (...) {
-        // The rows still kept were written before this error came: they go in first, and a
-        // refused one among them ends the run as that record's failed insert.
+
+        phase = "reading the source";
+        progress.Phase(phase);
+        if (ReadSource(*state, *cn, settings) == SourceOutcome::EmptySource) {
+            const std::string message = LogEmptySource(settings.InputTable);
+            files.Log(message);
+            progress.Finish(Failed(message));
+            return false;
+        }
+
+        phase = "preparing the insert command";
+        progress.Phase(phase);
+        const RunState& s = *state;
+        const OutputLayout layout(settings.Columns(), s.fields, s.cells);
+        InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
+        std::unique_ptr<database::Command>& cmdInsert = insert.command;
+        if (!cmdInsert) {
+            progress.Finish(Failed("the insert command could not be prepared"));
+            return false;
+        }
+
+        phase = "writing rows";
+        progress.Phase(phase);
+        progress.SetRecordCount(s.colChildParents.Count());
+        std::int64_t rowsWritten = 0;
+        // The command may keep rows and send them in batches, so a failure can belong to a record
+        // written earlier: the row's tag is the record's position, and the log names the record
+        // that failed.
+        std::int64_t failedRow = 0;
+        auto notInserted = [&] {
+            const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
+            const std::string message =
+                LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
+                                     settings.ChildColumn, settings.ParentColumn);
+            files.Log(message);
+            progress.Finish(Failed(message));
+            return false;
+        };
+        try {
+            for (const auto& record : s.colChildParents) {
+                ++recordsDone;
+                if (BalanceRecord(*state, *record)) {
+                    const RowValues row{record->Child(), record->Parent(), record->Description(),
+                                        record->Context()};
+                    if (!InsertBalancedRow(*cmdInsert, insert.plan, layout, row, s.LevelBuffer,
+                                           recordsDone, failedRow))
+                        return notInserted();
+                    ++rowsWritten;
+                }
+                progress.Record(recordsDone, rowsWritten);
+            }
+        } catch (...) {
+            // The rows still kept were written before this error came: they go in first, and a
+            // refused one among them ends the run as that record's failed insert.
+            if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
+            throw;
+        }
         if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
-        throw;
+
+        // Counted only for a person watching: the host's road does not pay for it.
+        HierarchyShape shape;
+        if (progress.Shown()) shape = MeasureHierarchyShape(*state);
+        problemReport.Collect(*state);
+        const std::int64_t recordsRead = s.colChildParents.Count();
+        // The table's owner asked for what its rules do, so the run still succeeds; but whoever
+        // reads stderr learns that the table holds fewer rows than the run wrote.
+        const std::string leftOut = RowsLeftOut(rowsWritten, cmdInsert->RowsStored());
+
+        // Let go of the hierarchy and the command before the connection that the command uses.
+        state.reset();
+        cmdInsert.reset();
+        cn->Close();
+
+        files.Log(kLogSuccess);
+        files.MarkSuccess();
+        problemReport.WriteCsv({files.StatusPath(), files.LogPath(),
+                                database::EqualsIgnoringAsciiCase(settings.ServerName, "sqlite")
+                                    ? settings.Database
+                                    : ""});
+        progress.Finish(WithListing(Summary(recordsRead, rowsWritten, leftOut, shape),
+                                    problemReport.Listing()));
+        if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Counted before the hierarchy lets go of its memory, which the message then needs.
+        const std::int64_t recordsRead = state ? state->colChildParents.Count() : 0;
+        const std::int64_t recordsTotal = recordsRead;
+        state.reset();
+        throw OutOfMemory(phase, recordsDone > 0 ? recordsDone : recordsRead,
+                          recordsDone > 0 ? recordsTotal : 0);
     }
-    if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
-
-    // Counted only for a person watching: the host's road does not pay for it.
-    HierarchyShape shape;
-    if (progress.Shown()) shape = MeasureHierarchyShape(*state);
-    problemReport.Collect(*state);
-    const std::int64_t recordsRead = s.colChildParents.Count();
-
-    // Let go of the hierarchy and the command before the connection that the command uses.
-    state.reset();
-    cmdInsert.reset();
-    cn->Close();
-
-    files.Log(kLogSuccess);
-    files.MarkSuccess();
-    problemReport.WriteCsv({files.StatusPath(), files.LogPath(),
-                            database::EqualsIgnoringAsciiCase(settings.ServerName, "sqlite")
-                                ? settings.Database
-                                : ""});
-    progress.Finish(WithListing(Summary(recordsRead, rowsWritten, shape), problemReport.Listing()));
-    return true;
 }
 
 }  // namespace levelizer

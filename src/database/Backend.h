@@ -51,6 +51,10 @@ public:
     }
     // Sends the rows kept so far; a refusal throws RowError as above.
     virtual void Flush() {}
+    // How many rows the engine reports stored by this statement's runs so far, the rows kept
+    // and not yet sent left out. A trigger or a conflict rule of the table can store fewer
+    // rows than were run, without refusing any. nullopt where the engine does not tell.
+    virtual std::optional<std::int64_t> RowsStored() const { return std::nullopt; }
 };
 
 class BackendConnection {

@@ -70,6 +70,11 @@ void Command::ExecuteDeferred(std::int64_t row) {
     }
 }
 
+std::optional<std::int64_t> Command::RowsStored() const {
+    if (!statement_) return 0;
+    return statement_->RowsStored();
+}
+
 void Command::Flush() {
     if (statement_) statement_->Flush();
 }

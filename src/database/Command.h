@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +68,8 @@ public:
     // changed CommandText send them first too; dropping the command or closing the connection
     // sends them as well, but can no longer tell of a refused one, so a writer flushes first.
     void Flush();
+    // The rows the engine reports stored by this command's runs so far (see BackendStatement).
+    std::optional<std::int64_t> RowsStored() const;
 
 private:
     BackendStatement& Statement();

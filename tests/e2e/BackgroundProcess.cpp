@@ -66,6 +66,11 @@ BackgroundProcess::BackgroundProcess(const ProcessStart& start, const ProcessLim
                                static_cast<rlim_t>(*limits.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (limits.addressSpaceLimit) {
+            const rlimit limit{static_cast<rlim_t>(*limits.addressSpaceLimit),
+                               static_cast<rlim_t>(*limits.addressSpaceLimit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         if (limits.group && (setgroups(0, nullptr) != 0 ||
                              setresgid(*limits.group, *limits.group, *limits.group) != 0))
             _exit(126);

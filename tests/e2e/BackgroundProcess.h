@@ -15,6 +15,8 @@ struct ProcessLimits {
     // RLIMIT_FSIZE in bytes: a write past it fails with EFBIG, as on a full disk (SIGXFSZ is
     // ignored, so the write fails instead of killing the process).
     std::optional<long> fileSizeLimit;
+    // RLIMIT_AS in bytes: an allocation past it fails, as when the machine's memory runs out.
+    std::optional<long> addressSpaceLimit;
     // Run under this user and group (and no supplementary groups) instead of the caller's.
     std::optional<uid_t> user;
     std::optional<gid_t> group;

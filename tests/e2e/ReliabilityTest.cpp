@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "BinaryRun.h"
@@ -123,6 +124,52 @@ TEST_F(Reliability, AKillInTheMiddleOfTheWriteLeavesFailureAndTheNextRunWorks) {
     ExpectSuccess(Run());
     EXPECT_EQ(Count(), kept + rows);
     EXPECT_EQ(IntegrityCheck(), "ok");
+}
+
+// The address space of a process that has started and waits for the database, in bytes.
+long AddressSpaceOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Memory that runs out while the source is read: a failure that says so, in which phase and
+// after how many records, and the database as it was.
+TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit here";
+#endif
+    const long records = 300000;
+    Exec("CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / 2) FROM n");
+    Exec(OutputTable(3));
+    // What the program needs before it reads a row: measured while it waits for the lock.
+    long started = 0;
+    {
+        SqliteHolder holder(db_.Path());
+        holder.Exec("BEGIN EXCLUSIVE");
+        BackgroundProcess waiting(Start());
+        std::this_thread::sleep_for(500ms);
+        started = AddressSpaceOf(waiting.Pid());
+        waiting.Signal(SIGKILL);
+        waiting.Wait(10s);
+        holder.Exec("COMMIT");
+    }
+    ASSERT_GT(started, 0);
+
+    // Room for a fraction of the records only.
+    ProcessLimits limits;
+    limits.addressSpaceLimit = started + 16L * 1024 * 1024;
+    ProcessOutcome outcome = Run({}, limits);
+    ExpectFailure(outcome, "");
+    EXPECT_TRUE(Contains(outcome.err,
+                         "Run-time error 7 (Out of memory): memory ran out while "
+                         "reading the source, after "))
+        << outcome.err;
+    EXPECT_FALSE(Contains(outcome.err, "bad_alloc")) << outcome.err;
+    EXPECT_EQ(Count(), 0);
 }
 
 // The status file is the first thing a run writes; when it cannot be written nothing else is.

@@ -143,18 +143,31 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
     }
     const SQLRETURN result = SQLExecute(statement_.Get());
     // SQL_NO_DATA: a statement that touched no row, which is no failure.
-    if (result != SQL_NO_DATA)
+    if (result != SQL_NO_DATA) {
         statement_.Check(result, "the ODBC driver could not run the statement");
+        CountRows(rowsStored_);
+    }
     DiscardResults();
+}
+
+void OdbcStatement::CountRows(std::optional<std::int64_t>& count) const {
+    SQLLEN rows = -1;
+    if (!count) return;
+    if (!SQL_SUCCEEDED(SQLRowCount(statement_.Get(), &rows)) || rows < 0)
+        count.reset();
+    else
+        *count += rows;
 }
 
 void OdbcStatement::DiscardResults() {
     // A server reports some failures (a trigger's, a later statement's) with the results that
-    // follow the first one; walking them makes every refusal reach the caller.
+    // follow the first one; walking them makes every refusal reach the caller. A driver that
+    // counts the rows of each parameter set apart gives each count as a result of its own.
     for (;;) {
         const SQLRETURN result = SQLMoreResults(statement_.Get());
         if (result == SQL_NO_DATA) break;
         statement_.Check(result, "the ODBC driver reported a failure after the statement ran");
+        CountRows(rowsStored_);
     }
     SQLFreeStmt(statement_.Get(), SQL_CLOSE);
 }
@@ -183,6 +196,12 @@ bool OdbcStatement::SendAsArray() {
     bool written = ExecuteArray();
     if (written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT)))
         written = false;  // nothing is written; the rows going one by one show which one fails
+    if (written) {
+        if (rowsStored_ && arrayRows_)
+            *rowsStored_ += *arrayRows_;
+        else
+            rowsStored_.reset();
+    }
     if (!written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK))) {
         // Autocommit stays off: turning it on would commit whatever of the batch the database
         // holds, rows after a refused one included.
@@ -239,6 +258,8 @@ bool OdbcStatement::ExecuteArray() {
     }
 
     const SQLRETURN result = SQLExecute(statement);
+    arrayRows_ = 0;
+    if (SQL_SUCCEEDED(result)) CountRows(arrayRows_);
     // A driver that took the array but counts none of its rows sends the first row only, or
     // tells nothing of the others: this batch goes again one by one, and so do all later rows.
     if (SQL_SUCCEEDED(result) && processed_ == 0) useArrays_ = false;
@@ -256,7 +277,10 @@ bool OdbcStatement::ExecuteArray() {
     while (written) {
         const SQLRETURN more = SQLMoreResults(statement);
         if (more == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(more)) written = false;
+        if (!SQL_SUCCEEDED(more))
+            written = false;
+        else
+            CountRows(arrayRows_);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;

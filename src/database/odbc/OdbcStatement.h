@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     void Execute(std::span<const Parameter> parameters) override;
     void ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) override;
     void Flush() override { Send(); }
+    std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
 
     // How many batches went in as parameter arrays: what tells a driver that takes arrays from
     // one that has every row sent one by one.
@@ -50,6 +52,9 @@ private:
     void Convert(std::span<const Parameter> parameters);
     void BindAndRun(std::span<const Parameter> layout);
     void DiscardResults();
+    // Adds the row count of the current result to `count`; a driver that does not know it
+    // makes the count unknown for good.
+    void CountRows(std::optional<std::int64_t>& count) const;
 
     // Sends the kept rows and forgets them, whatever happens; RowError for a refused one.
     void Send();
@@ -74,6 +79,8 @@ private:
     std::vector<SQLUSMALLINT> statuses_;         // each row's outcome, written by the driver
     SQLULEN processed_ = 0;                      // how many rows the driver went through
     std::size_t batchesSent_ = 0;
+    std::optional<std::int64_t> rowsStored_ = 0;
+    std::optional<std::int64_t> arrayRows_;  // the rows the last array stored, until committed
 };
 
 }  // namespace levelizer::database

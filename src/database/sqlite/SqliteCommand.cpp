@@ -64,6 +64,9 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
         if (writes_) throw Error(Error::kDatabase, session_->AfterFailedWrite(what, message));
         ThrowSqliteError("the statement failed", message);
     }
+    // What the statement itself stored: a row that a trigger's RAISE(IGNORE), an ON CONFLICT
+    // IGNORE or an INSTEAD OF trigger left out counts nothing.
+    if (writes_) rowsStored_ += sqlite3_changes(db);
     sqlite3_reset(stmt);
     if (writes_) session_->AfterWrite();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,12 +24,14 @@ class SqliteCommand : public BackendStatement {
 public:
     SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement);
     void Execute(std::span<const Parameter> parameters) override;
+    std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
 
 private:
     std::shared_ptr<SqliteSession> session_;  // declared first: outlives the statement
     StatementHandle statement_;
     bool writes_;
     int markerCount_;
+    std::int64_t rowsStored_ = 0;
 };
 
 }  // namespace levelizer::database::sqlite
