@@ -3,16 +3,9 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer {
-
-namespace {
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
-
-}  // namespace
 
 SourceRowHashes HashSourceRow(const RunState& state, std::string_view childKey,
                               std::string_view parentKey, std::string_view context,

@@ -14,9 +14,8 @@ namespace levelizer {
 // in the order it came. A run keeps in it the parent lookup keys that are the child lookup key
 // of no record: the keys of the record collection serve for all the others.
 //
-// The table is open addressing with linear probing. A slot holds the key's hash, number, length
-// and its first bytes, all of a short key, so a search reads one slot's cache line and no key
-// text elsewhere.
+// The keys are found through the same hash index as the records' keys; a run holds few of them
+// (the parents that head a branch without a row of their own).
 class LookupKeys {
 public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
@@ -35,25 +34,11 @@ public:
     std::size_t Size() const noexcept { return texts_.size(); }
     std::string_view Text(std::uint32_t id) const { return texts_[id]; }
 
-    // Forgets every key (the room of the slots stays).
+    // Forgets every key.
     void Clear();
 
 private:
-    static constexpr std::size_t kHeadSize = 20;
-    // Aligned so that a slot never straddles two cache lines.
-    struct alignas(32) Slot {
-        std::uint32_t hash;
-        std::uint32_t id;  // kAbsent: empty
-        std::uint32_t size;
-        char head[kHeadSize];  // the key's first bytes; the whole key when it is this short
-    };
-
-    // The slot that holds the key, or the empty slot where it belongs.
-    std::size_t Probe(std::string_view key, std::uint32_t hash) const;
-    void Rebuild(std::size_t slotCount);
-
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
+    HashIndex index_;
     std::vector<std::string_view> texts_;
     TextArena copies_;
 };

@@ -10,14 +10,11 @@
 #include "database/DataType.h"
 #include "database/Recordset.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer {
 
 namespace {
-
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
 
 // A result column of the source query with what a message needs to say which column of which
 // table is at fault: the setting that named it and the table.

@@ -15,10 +15,10 @@
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
 #include "conversion/StatusFiles.h"
-#include "database/AsciiCase.h"
 #include "database/OpenConnection.h"
 #include "output/InsertBalancedRow.h"
 #include "output/PrepareInsertCommand.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 #include "platform/UserInterface.h"
 
@@ -200,10 +200,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
 
         files.Log(kLogSuccess);
         files.MarkSuccess();
-        problemReport.WriteCsv({files.StatusPath(), files.LogPath(),
-                                database::EqualsIgnoringAsciiCase(settings.ServerName, "sqlite")
-                                    ? settings.Database
-                                    : ""});
+        problemReport.WriteCsv(
+            {files.StatusPath(), files.LogPath(),
+             EqualsIgnoringAsciiCase(settings.ServerName, "sqlite") ? settings.Database : ""});
         progress.Finish(WithListing(Summary(recordsRead, rowsWritten, leftOut, shape),
                                     problemReport.Listing()));
         if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;

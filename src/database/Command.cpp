@@ -1,7 +1,7 @@
 #include "database/Command.h"
 
-#include "database/AsciiCase.h"
 #include "database/Connection.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {

@@ -1,6 +1,6 @@
 #include "database/Connection.h"
 
-#include "database/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {

@@ -1,6 +1,6 @@
 #include "database/ConnectionProperties.h"
 
-#include "database/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace levelizer::database {
 
@@ -18,6 +18,11 @@ std::optional<std::string> ConnectionProperties::Get(std::string_view name) cons
     for (const auto& [key, stored] : items_)
         if (EqualsIgnoringAsciiCase(key, name)) return stored;
     return std::nullopt;
+}
+
+bool ConnectionProperties::TrustedLogin() const {
+    const auto value = Get("Integrated Security");
+    return value && EqualsIgnoringAsciiCase(*value, "SSPI");
 }
 
 }  // namespace levelizer::database

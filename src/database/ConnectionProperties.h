@@ -18,6 +18,8 @@ public:
     std::optional<std::string> Get(std::string_view name) const;
     bool Has(std::string_view name) const { return Get(name).has_value(); }
     const std::vector<std::pair<std::string, std::string>>& All() const { return items_; }
+    // The trusted login: "Integrated Security" set to "SSPI" (letter case ignored).
+    bool TrustedLogin() const;
 
 private:
     std::vector<std::pair<std::string, std::string>> items_;

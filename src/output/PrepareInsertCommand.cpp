@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "database/AsciiCase.h"
 #include "database/DataType.h"
 #include "database/QuoteName.h"
 #include "output/LayOutColumns.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 #include "platform/Int16.h"
 #include "platform/UserInterface.h"
@@ -63,8 +63,7 @@ InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& 
             layout, [&](std::string name, const FieldType& type, std::string_view field) {
                 count = Add16(count, 1, "the number of output columns");
                 const std::size_t position =
-                    firstPositions.try_emplace(database::FoldAsciiCase(name), columns.size())
-                        .first->second;
+                    firstPositions.try_emplace(FoldAsciiCase(name), columns.size()).first->second;
                 columns.push_back(ColumnParameter(std::move(name), type, field));
                 return position;
             });

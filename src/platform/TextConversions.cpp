@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer {
@@ -19,16 +20,6 @@ std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerWord[i]) return false;
-    }
-    return true;
 }
 
 // Where a fraction 0.ddd stands against one half: only the digits decide, so the comparison
@@ -137,13 +128,17 @@ int16_t DepthFromText(std::string_view text, const std::string& what) {
     return RoundedInt16FromText(text, 1, what);
 }
 
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
 std::string QuotedForMessage(std::string_view text) {
     constexpr std::size_t kMaxShown = 60;
-    if (text.size() <= kMaxShown) return "'" + std::string(text) + "'";
+    if (text.size() <= kMaxShown) return Quoted(text);
     std::size_t cut = kMaxShown;
     // Do not split a multi-byte character.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "'" + std::string(text.substr(0, cut)) + "...'";
+    return Quoted(std::string(text.substr(0, cut)) + "...");
 }
 
 }  // namespace levelizer

@@ -35,6 +35,9 @@ int16_t RoundedInt16FromText(std::string_view text, int addend, const std::strin
 // The depth setting holds the number of levels; a run takes that number plus one.
 int16_t DepthFromText(std::string_view text, const std::string& what = "the depth setting");
 
+// The text whole in single quotes, as messages name keys, columns and tables.
+std::string Quoted(std::string_view text);
+
 // The text as it may appear inside an error message: cut short when it is long, so that an
 // oversized setting cannot swamp the message.
 std::string QuotedForMessage(std::string_view text);

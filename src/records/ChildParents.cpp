@@ -5,17 +5,10 @@
 #include <limits>
 
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 #include "records/KeyFolding.h"
 
 namespace levelizer {
-
-namespace {
-
-std::string Quoted(std::string_view key) {
-    return "'" + std::string(key) + "'";
-}
-
-}  // namespace
 
 ChildParents::ChildParents() : store_(std::make_shared<Store>()) {}
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -21,13 +22,6 @@ constexpr std::array<std::string_view, 4> kSqlServerDrivers = {
     kFreeTds,
     "SQL Server",
 };
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // Composes keyword={value}; pairs, refusing what the driver at hand cannot take unchanged.
 class Composer {
@@ -104,11 +98,11 @@ std::vector<std::pair<std::string, std::string>> Keywords(std::string_view text)
 
 // True for a Driver value that names FreeTDS: its registered name, or its library.
 bool NamesFreeTds(std::string_view driver) {
-    if (SameText(driver, kFreeTds)) return true;
+    if (EqualsIgnoringAsciiCase(driver, kFreeTds)) return true;
     const std::size_t slash = driver.find_last_of('/');
     const std::string_view file =
         slash == std::string_view::npos ? driver : driver.substr(slash + 1);
-    return file.size() >= 10 && SameText(file.substr(0, 10), "libtdsodbc");
+    return file.size() >= 10 && EqualsIgnoringAsciiCase(file.substr(0, 10), "libtdsodbc");
 }
 
 // What FreeTDS needs in a user's own string to keep the promises that the composed SQL Server
@@ -122,7 +116,7 @@ std::string FreeTdsDefaults(std::string_view text) {
     const auto pairs = Keywords(text);
     auto find = [&](std::string_view keyword) -> const std::string* {
         for (const auto& [key, value] : pairs)
-            if (SameText(key, keyword)) return &value;
+            if (EqualsIgnoringAsciiCase(key, keyword)) return &value;
         return nullptr;
     };
     const std::string* driver = find("Driver");
@@ -176,7 +170,7 @@ std::string SqlServerString(const ConnectionProperties& properties,
         throw Error(Error::kDatabase,
                     "no SQL Server ODBC driver is installed (looked for " + names + ")");
     }
-    const bool freeTds = SameText(*driver, kFreeTds);
+    const bool freeTds = EqualsIgnoringAsciiCase(*driver, kFreeTds);
     Composer composer(freeTds);
     composer.Add("Driver", *driver, "driver");
     const std::string server = properties.Get("Data Source").value_or("");
@@ -200,7 +194,7 @@ std::string SqlServerString(const ConnectionProperties& properties,
     // the server certificate checked, so a local server with a self-signed certificate is
     // refused until it has a certificate the client trusts; setting TrustServerCertificate here
     // would accept any server that answers, password and all.
-    if (SameText(properties.Get("Integrated Security").value_or(""), "SSPI")) {
+    if (properties.TrustedLogin()) {
         // On Linux both Microsoft's drivers and FreeTDS log in through Kerberos here, with the
         // ticket of the account that runs the program; FreeTDS does so because no UID is given.
         composer.AddLiteral("Trusted_Connection", "yes");
@@ -221,7 +215,7 @@ std::string SqlServerString(const ConnectionProperties& properties,
 
 bool IsOdbcDataSource(std::string_view dataSource) {
     return dataSource.size() >= kOdbcPrefix.size() &&
-           SameText(dataSource.substr(0, kOdbcPrefix.size()), kOdbcPrefix);
+           EqualsIgnoringAsciiCase(dataSource.substr(0, kOdbcPrefix.size()), kOdbcPrefix);
 }
 
 std::span<const std::string_view> SqlServerDrivers() {
@@ -231,7 +225,7 @@ std::span<const std::string_view> SqlServerDrivers() {
 std::optional<std::string> ChooseSqlServerDriver(std::span<const std::string> installedDrivers) {
     for (auto wanted : kSqlServerDrivers)
         for (const auto& installed : installedDrivers)
-            if (SameText(installed, wanted)) return installed;
+            if (EqualsIgnoringAsciiCase(installed, wanted)) return installed;
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "database/sqlite/SqliteCommand.h"
 #include "database/sqlite/SqliteReader.h"
 #include "database/sqlite/SqliteSession.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -43,18 +44,11 @@ private:
     std::shared_ptr<SqliteSession> session_;
 };
 
-bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // SQLite has no accounts: the trusted login is the account's own access to the file. A user
 // name and password cannot be checked, and accepting them unchecked would pretend a login
 // that never happened, so such a login is refused. (The text names neither value.)
 void CheckLogin(const ConnectionProperties& properties) {
-    const bool trusted = SameText(properties.Get("Integrated Security").value_or(""), "SSPI");
+    const bool trusted = properties.TrustedLogin();
     if (!trusted && (properties.Has("User ID") || properties.Has("Password")))
         throw Error(Error::kDatabase,
                     "an SQLite database file cannot check a user name and password; only the "
