@@ -57,8 +57,8 @@ void Order(std::vector<std::pair<std::int32_t, ProblemRecord>>& found,
 
 }  // namespace
 
-ProblemRecords FindProblemRecords(RunState& state) {
-    LinkParents(state);
+ProblemRecords FindProblemRecords(const RunState& state) {
+    RequireLinks(state);
     const std::vector<std::int32_t>& parentOf = state.links.parent;
     const ChildParents& records = state.colChildParents;
     const std::size_t count = parentOf.size();

@@ -43,10 +43,11 @@ struct ProblemRecords {
     bool empty() const { return missingParents.empty() && cutWalks.empty(); }
 };
 
-// Finds them from the parent links of the run (making them first if rows came since); a few
-// linear passes over the records and texts copied only for the problems found. Agrees with
+// Finds them from the parent links of the run, which must have been made for every record
+// (LinkParents; Error 9 otherwise); a few linear passes over the links, and texts copied only
+// for the problems found. Agrees with
 // the counts of MeasureHierarchyShape: one missing parent per parent key it counts, one cut
 // walk per walk it counts.
-ProblemRecords FindProblemRecords(RunState& state);
+ProblemRecords FindProblemRecords(const RunState& state);
 
 }  // namespace levelizer

@@ -55,7 +55,7 @@ void ProblemReport::Say(const std::string& line) noexcept {
     std::fflush(stderr);
 }
 
-void ProblemReport::Collect(RunState& state) noexcept {
+void ProblemReport::Collect(const RunState& state) noexcept {
     if (!atTerminal_ && request_.csvPath.empty()) return;
     try {
         withContext_ = state.bContext;

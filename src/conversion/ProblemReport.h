@@ -34,7 +34,7 @@ public:
 
     // Finds the problem records of the run, when they are wanted, while the run still holds
     // its records.
-    void Collect(RunState& state) noexcept;
+    void Collect(const RunState& state) noexcept;
     // Writes the CSV file, when asked for, once the run is complete. A path that names one of
     // `hostFiles` (the status file, the log, the database file) is refused: those belong to
     // the host.

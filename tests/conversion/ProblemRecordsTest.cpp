@@ -7,6 +7,7 @@
 
 #include "conversion/AddSourceRow.h"
 #include "conversion/HierarchyShape.h"
+#include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
 
 namespace levelizer {
@@ -136,6 +137,7 @@ TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
         RunState state(3, false);
         state.bContext = c.context;
         for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
+        LinkParents(state);
         const ProblemRecords found = FindProblemRecords(state);
         EXPECT_EQ(Seen(found), c.problems);
         // The same records as the summary counts.

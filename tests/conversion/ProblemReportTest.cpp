@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion/AddSourceRow.h"
+#include "conversion/LinkParents.h"
 #include "conversion/RunConversion.h"
 #include "database/TempSqliteDb.h"
 #include "platform/RecordingUserInterface.h"
@@ -71,6 +72,7 @@ void RoughEdges(RunState& state) {
                                         {"TFA", "TFB"},
                                         {"TFB", "TFA"}})
         AddSourceRow(state, child, parent, "", "");
+    LinkParents(state);
 }
 
 const char* const kRoughEdgesCsv =
