@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sql.h>
+#include "database/odbc/OdbcApi.h"
 
 #include <cstdint>
 #include <span>

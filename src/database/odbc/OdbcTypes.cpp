@@ -1,6 +1,6 @@
 #include "database/odbc/OdbcTypes.h"
 
-#include <sqlext.h>
+#include "database/odbc/OdbcApi.h"
 
 #include <algorithm>
 #include <string>

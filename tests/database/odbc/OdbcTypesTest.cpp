@@ -3,7 +3,7 @@
 
 #include "database/odbc/OdbcTypes.h"
 
-#include <sqlext.h>
+#include "database/odbc/OdbcApi.h"
 
 #include <gtest/gtest.h>
 
