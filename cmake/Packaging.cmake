@@ -9,6 +9,11 @@
 # the documentation: installations that leave out /usr/share/doc would lose it there, and it is
 # something the program reads, not something a person reads.
 
+if(WIN32)
+    include(${PROJECT_SOURCE_DIR}/cmake/windows/WindowsPackaging.cmake)
+    return()
+endif()
+
 include(GNUInstallDirs)
 
 set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)

@@ -22,6 +22,14 @@ packages=(
     libbenchmark-dev
     # fuzzers: clang with libFuzzer and its sanitizer runtimes
     clang libclang-rt-14-dev
+    # the Windows build: MinGW-w64, wine (64-bit alone serves) to run it, groff for the
+    # manual as text, NSIS for the installer
+    g++-mingw-w64-x86-64-posix wine wine64 groff-base nsis
 )
+# npm fetches the SQLite amalgamation for the Windows build. A Node.js from elsewhere (such as
+# NodeSource's) brings its own npm and conflicts with Debian's package.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
 
 bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Install, configure, build and run every test. The README's test command is this script.
 # After the normal suite the same tests run again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build directory (build-asan), and then each fuzzer
-# runs for a short budget (build-fuzz).
+# UndefinedBehaviorSanitizer in a second build directory (build-asan), then each fuzzer runs
+# for a short budget (build-fuzz), and last the Windows program is cross-built and tested
+# under wine (build-windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,3 +12,4 @@ cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 bash scripts/test-sanitizers.sh build-asan
 bash scripts/fuzz.sh build-fuzz
+bash scripts/test-windows.sh build-windows build

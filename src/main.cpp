@@ -5,8 +5,8 @@
 #include <string>
 
 #include "conversion/RunConversion.h"
-#include "launch/ArgumentText.h"
 #include "launch/ProblemsCsvOption.h"
+#include "launch/ProcessArgumentText.h"
 #include "launch/StartupInterface.h"
 #include "launch/StoppingError.h"
 #include "launch/TerminalAnswer.h"
@@ -18,9 +18,7 @@ namespace {
 using namespace levelizer;
 
 int RunProgram(int argc, char** argv) {
-    std::string argumentText = RebuildArgumentText(argc, argv).text;
-    // From here on the passwords are only in this process's private memory.
-    WipePasswordArguments(argc, argv);
+    std::string argumentText = TakeProcessArgumentText(argc, argv);
 
     // `--help` and `--version` alone: answered before any window or file is touched.
     if (const std::optional<std::string> answer = TerminalAnswerFor(argumentText))

@@ -10,6 +10,9 @@ set(LEVELIZER_BUILD_BENCH OFF CACHE BOOL "The benchmarks run on Linux" FORCE)
 # Every Windows call takes the wide (UTF-16) form; <windows.h> stays lean.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 add_link_options(-static)
+# GCC 12 warns of overlapping copies inside its own string code at -O3 where there are none
+# (its bug 105329); the Linux build, at -O2, does not see them.
+add_compile_options(-Wno-restrict)
 
 # Every program lands in one folder, so the tests find levelizer.exe beside themselves.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)

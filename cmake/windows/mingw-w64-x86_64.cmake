@@ -18,8 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs and try_run results run under wine.
+# Test programs run under wine, in a wine folder (WINEPREFIX) of the build's own, so that a
+# person's ~/.wine is never touched, and without wine's own diagnostics on stderr.
 find_program(LEVELIZER_WINE wine)
 if(LEVELIZER_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${LEVELIZER_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+        ${LEVELIZER_WINE})
 endif()

@@ -28,6 +28,18 @@ ArgumentText RebuildArgumentText(int argc, const char* const* argv) {
     return RebuildArgumentText(arguments);
 }
 
+std::string_view TextAfterProgramName(std::string_view commandLine) {
+    std::size_t end;
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        end = commandLine.find('"', 1);
+        end = end == std::string_view::npos ? commandLine.size() : end + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(" \t"), commandLine.size());
+    }
+    const std::size_t start = commandLine.find_first_not_of(" \t", end);
+    return start == std::string_view::npos ? std::string_view() : commandLine.substr(start);
+}
+
 std::size_t WipePasswordArguments(int argc, char** argv) {
     std::vector<std::string_view> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -23,6 +23,11 @@ ArgumentText RebuildArgumentText(const std::vector<std::string_view>& arguments)
 // From main's argc and argv: argv[0], the program's name, is left out.
 ArgumentText RebuildArgumentText(int argc, const char* const* argv);
 
+// A process's whole command line (as Windows hands it over) begins with the program's name:
+// up to the next double quote when it begins with one, else up to the first blank or tab, with
+// no escapes. What follows it, less the blanks and tabs in between, is the argument text.
+std::string_view TextAfterProgramName(std::string_view commandLine);
+
 // The password switch's value lies in the process's own argument memory, where every local
 // user can read it (/proc/PID/cmdline, the process list). This overwrites each of its
 // characters in place with "*", keeping the lengths and every other argument intact. Every

@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pty.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -149,8 +151,9 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
         EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
         EXPECT_EQ(ui->messages.size(), c.boxes);
         for (const auto& box : ui->messages) EXPECT_EQ(box.caption, "Levelizer");
-        if (!c.statements.empty() && c.statements.back().starts_with("CREATE TABLE Dst"))
+        if (!c.statements.empty() && c.statements.back().starts_with("CREATE TABLE Dst")) {
             EXPECT_EQ(run.Rows("Code"), c.rows);
+        }
     }
 }
 
@@ -262,6 +265,9 @@ TEST(RunConversion, PasswordStandsInNeitherFile) {
     for (const auto& box : ui->messages) EXPECT_EQ(box.text.find("Secret-Pa55"), std::string::npos);
 }
 
+// A pseudo-terminal is a POSIX thing; on Windows a console stands in its place.
+#ifndef _WIN32
+
 // Progress is for a person at a terminal: stderr is put on a pseudo-terminal for the run.
 class TerminalOnStderr {
 public:
@@ -345,6 +351,8 @@ TEST(RunConversion, AwayFromATerminalShowsNoProgress) {
         EXPECT_TRUE(ui->summaries.empty());
     }
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace levelizer

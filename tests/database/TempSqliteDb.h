@@ -12,7 +12,6 @@
 //   EXPECT_EQ(db.QueryText("SELECT count(*) FROM Src"), "1");
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "database/Connection.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer::testing {
 
@@ -34,10 +34,7 @@ public:
     // Creates the folder and the database file `fileName` in it, then runs `statements`.
     explicit TempSqliteDb(std::initializer_list<std::string_view> statements = {},
                           std::string_view fileName = "test.db") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "levelizer-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        folder_ = pattern;
+        folder_ = MakeTemporaryFolder("levelizer");
         file_ = folder_ / fileName;
         Session session(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         for (std::string_view sql : statements) session.Exec(sql);
@@ -51,7 +48,7 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     const std::filesystem::path& File() const { return file_; }
-    std::string Path() const { return file_.string(); }
+    std::string Path() const { return Utf8Path(file_); }
 
     // Runs statements on a short connection of its own (not through the facade).
     void Exec(std::string_view sql) const { Session(file_, SQLITE_OPEN_READWRITE).Exec(sql); }
@@ -84,7 +81,8 @@ private:
     class Session {
     public:
         Session(const std::filesystem::path& file, int flags) {
-            if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) Fail("open");
+            if (sqlite3_open_v2(Utf8Path(file).c_str(), &db_, flags, nullptr) != SQLITE_OK)
+                Fail("open");
             sqlite3_busy_timeout(db_, 20000);
         }
         ~Session() { sqlite3_close_v2(db_); }

@@ -2,8 +2,10 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,26 @@ TEST(ArgumentText, QuotesEmptyArgumentsAndThoseWithBlanks) {
     }
 }
 
+// Windows hands over the whole command line; the program's name, however it was written, is
+// no part of the argument text, and neither are the blanks after it.
+TEST(ArgumentText, TextAfterProgramName) {
+    struct Case {
+        const char* commandLine;
+        const char* text;
+    } cases[] = {
+        {"levelizer.exe /i Src", "/i Src"},
+        {"\"C:\\Program Files\\Levelizer\\levelizer.exe\"  \t/i \"My Table\"", "/i \"My Table\""},
+        {"\"C:\\Läufe\\levelizer.exe\"/i Src", "/i Src"},  // no blank needed after a quote
+        {"C:\\bin\\levelizer.exe", ""},
+        {"\"levelizer.exe /i Src", ""},  // an unclosed quote takes the rest as the name
+        {"levelizer\t/o  Ebenenä ", "/o  Ebenenä "},
+        {"", ""},
+        {"  /i Src", "/i Src"},  // an empty name, as some starters leave it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextAfterProgramName(c.commandLine), c.text) << c.commandLine;
+}
+
 TEST(ArgumentText, ShellWordsComeBackAsTokens) {
     FakeArgv args({"-i", "My Table", "/o", "Dst", "/d", ""});
     EXPECT_EQ(TokeniseCommandLine(RebuildArgumentText(args.argc(), args.argv()).text),
@@ -120,6 +142,8 @@ TEST(ArgumentText, ManyPasswordSwitchesAreWipedInOnePass) {
     EXPECT_EQ(args.Memory().find("pw"), std::string::npos);
 }
 
+// /proc is Linux by nature.
+#ifndef _WIN32
 std::string ProcSelfCmdline() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -172,6 +196,8 @@ TEST(ArgumentText, TheProcessListNoLongerShowsThePassword) {
                            "odbc:Driver=X;PWD=" + std::string(10, '*') + ";UID=u" + '\0';
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace levelizer

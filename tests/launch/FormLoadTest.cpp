@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
 #include "platform/SingleByteTextFile.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
@@ -43,11 +44,7 @@ public:
 
 class FormLoad : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/levelizer-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { folder_ = testing::MakeTemporaryFolder("levelizer-launch"); }
     void TearDown() override { fs::remove_all(folder_); }
 
     frmMain& Form(const std::string& text) {
@@ -57,8 +54,8 @@ protected:
         return *form_;
     }
     // The switch N for a status file in the test's folder.
-    std::string StatusSwitch() const { return "/N \"" + folder_.string() + "/@7\""; }
-    std::string StatusPath() const { return (folder_ / "TRVL7.txt").string(); }
+    std::string StatusSwitch() const { return "/N \"" + testing::Utf8Path(folder_) + "/@7\""; }
+    std::string StatusPath() const { return testing::Utf8Path(folder_ / "TRVL7.txt"); }
     std::string StatusContents() const {
         std::ifstream in(StatusPath(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -180,7 +177,8 @@ TEST_F(FormLoad, GatheringFailureLeavesTheStatusFileAtFailure) {
 
 TEST_F(FormLoad, AStatusFileThatCannotBeWrittenKeepsTheGatheringError) {
     try {
-        Form("/N \"" + folder_.string() + "/missing/@7\" /n True /l x /T True").Form_Load();
+        Form("/N \"" + testing::Utf8Path(folder_) + "/missing/@7\" /n True /l x /T True")
+            .Form_Load();
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.Number(), Error::kTypeMismatch);

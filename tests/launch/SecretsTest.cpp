@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "launch/frmMain.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
@@ -42,7 +42,7 @@ public:
         std::cerr.flush();
         std::fflush(stderr);
         saved_ = dup(2);
-        const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = open(file_.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
         close(fd);
     }
@@ -88,11 +88,11 @@ TEST(Secrets, ThePasswordStandsInNoMessageErrorDiagnosticOrFile) {
         << "\n[FreeTDS]\nDriver=" << OdbcDriver("libtdsodbc.so") << "\n";
     std::ofstream(folder / "freetds.conf") << "[global]\n";
     std::ofstream(folder / "odbc.ini");
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
-    setenv("FREETDSCONF", (folder / "freetds.conf").c_str(), 1);
-    unsetenv("TDSDUMP");
+    testing::SetEnvironmentVariable("ODBCSYSINI", folder.string());
+    testing::SetEnvironmentVariable("ODBCINSTINI", "odbcinst.ini");
+    testing::SetEnvironmentVariable("ODBCINI", (folder / "odbc.ini").string());
+    testing::SetEnvironmentVariable("FREETDSCONF", (folder / "freetds.conf").string());
+    testing::SetEnvironmentVariable("TDSDUMP", std::nullopt);
 
     const std::vector<std::string> base = {"/N", folder.string() + "/@5",
                                            "/i", "Src",
@@ -152,9 +152,11 @@ TEST(Secrets, ThePasswordStandsInNoMessageErrorDiagnosticOrFile) {
         for (const auto& line : ui->progress) EXPECT_EQ(line.find(kSecret), std::string::npos);
         EXPECT_EQ(errorText.find(kSecret), std::string::npos) << errorText;
         EXPECT_EQ(diagnostics.find(kSecret), std::string::npos) << diagnostics;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file())
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
                 EXPECT_EQ(FileBytes(entry.path()).find(kSecret), std::string::npos) << entry.path();
+            }
+        }
     }
 }
 

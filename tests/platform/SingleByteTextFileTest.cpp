@@ -1,9 +1,11 @@
 #include "platform/SingleByteTextFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
@@ -19,16 +22,12 @@ namespace fs = std::filesystem;
 
 class TextFileFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/levelizer-textfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { folder_ = testing::MakeTemporaryFolder("levelizer-textfile"); }
     void TearDown() override {
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(folder_);
     }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return testing::Utf8Path(folder_ / name); }
     static std::string Contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -122,6 +121,8 @@ TEST_F(TextFileFolder, PathsThatCannotBeOpenedAreError75NamingThePath) {
     }
 }
 
+// Folder permissions and giving up root are POSIX things.
+#ifndef _WIN32
 // Returns the error number that writing into a folder without write permission raises, or 0.
 int ErrorNumberWritingInto(const std::string& path) {
     try {
@@ -155,6 +156,7 @@ TEST_F(TextFileFolder, FolderWithoutWritePermission) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(path));
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace levelizer

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include "portable/TestFolder.h"
 
 namespace levelizer::testing {
 
@@ -37,10 +38,7 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 class OdbcTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "levelizer-odbc-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        folder = pattern;
+        folder = MakeTemporaryFolder("levelizer-odbc");
         Write(folder / "odbcinst.ini",
               std::string("[") + kSqliteDriver +
                   "]\nDriver=" + FindDriver("libsqlite3odbc.so").string() +

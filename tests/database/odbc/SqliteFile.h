@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "portable/TestFolder.h"
 
 namespace levelizer::testing {
 
@@ -22,10 +23,7 @@ public:
 
     explicit SqliteFile(std::initializer_list<std::string_view> statements,
                         std::string_view fileName = "test.db") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "levelizer-odbcdb-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        folder_ = pattern;
+        folder_ = MakeTemporaryFolder("levelizer-odbcdb");
         path_ = folder_ / fileName;
         for (std::string_view sql : statements) Exec(sql);
     }
