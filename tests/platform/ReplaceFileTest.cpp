@@ -1,16 +1,22 @@
 #include "platform/ReplaceFile.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
 #include "platform/Error.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
@@ -19,16 +25,17 @@ namespace fs = std::filesystem;
 
 class ReplaceFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/levelizer-replace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { folder_ = testing::MakeTemporaryFolder("levelizer-replace"); }
     void TearDown() override {
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        // Windows removes no read-only file.
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.is_regular_file(ignored_))
+                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add,
+                                ignored_);
         fs::remove_all(folder_);
     }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return testing::Utf8Path(folder_ / name); }
     static std::string Contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -41,7 +48,30 @@ protected:
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
     }
     fs::path folder_;
+    std::error_code ignored_;
 };
+
+// A symbolic link at `link` to `target`, or false where links cannot be made or seen:
+// Windows without the right to make them, and wine 8, whose links are the host's own and show
+// as plain files (a move then replaces the link as a name, which never writes through it).
+// MinGW's standard library has no symbolic links at all.
+bool MakeSymbolicLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+    const std::wstring name = fs::path(link).wstring();
+    if (!CreateSymbolicLinkW(name.c_str(), fs::path(target).c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    return false;
+#else
+    fs::create_symlink(target, link);
+    return true;
+#endif
+}
 
 TEST_F(ReplaceFolder, ReplacesTheWholeContentAndKeepsThePermissions) {
     const std::string path = PathOf("TRVL1.txt");
@@ -49,8 +79,10 @@ TEST_F(ReplaceFolder, ReplacesTheWholeContentAndKeepsThePermissions) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ReplaceFileContent(path, "FAILURE");
     EXPECT_EQ(Contents(path), "FAILURE");
+#ifndef _WIN32  // Windows keeps access in the folder's inherited lists, not in mode bits.
     EXPECT_EQ(fs::status(path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     ReplaceFileContent(path, "");
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_EQ(Entries(), 1u);
@@ -63,27 +95,36 @@ TEST_F(ReplaceFolder, RefusesLinksPipesAndFoldersAtThePath) {
     Put(target, "the database");
     struct Case {
         const char* what;
-        void (*plant)(const std::string& path, const std::string& target);
+        bool (*plant)(const std::string& path, const std::string& target);  // false: not here
         const char* reason;
     } cases[] = {
         {"a link to a file",
-         [](const std::string& p, const std::string& t) { fs::create_symlink(t, p); },
+         [](const std::string& p, const std::string& t) { return MakeSymbolicLink(t, p); },
          "symbolic link"},
         {"a dangling link",
-         [](const std::string& p, const std::string& t) { fs::create_symlink(t + ".new", p); },
+         [](const std::string& p, const std::string& t) { return MakeSymbolicLink(t + ".new", p); },
          "symbolic link"},
         {"a hard link",
-         [](const std::string& p, const std::string& t) { fs::create_hard_link(t, p); },
+         [](const std::string& p, const std::string& t) {
+             fs::create_hard_link(t, p);
+             return true;
+         },
          "hard link"},
+#ifndef _WIN32  // a named pipe on Windows lives in the device namespace, not in a folder
         {"a pipe",
-         [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600) == 0; },
          "not a regular file"},
-        {"a folder", [](const std::string& p, const std::string&) { fs::create_directory(p); },
+#endif
+        {"a folder",
+         [](const std::string& p, const std::string&) { return fs::create_directory(p); },
          "folder"},
     };
     for (const auto& c : cases) {
         const std::string path = PathOf("TRVL2.log");
-        c.plant(path, target);
+        if (!c.plant(path, target)) {
+            std::cout << "not tried here: " << c.what << "\n";
+            continue;
+        }
         try {
             ReplaceFileContent(path, "SUCCESS");
             ADD_FAILURE() << "written through " << c.what;
@@ -100,7 +141,9 @@ TEST_F(ReplaceFolder, RefusesLinksPipesAndFoldersAtThePath) {
 }
 
 TEST_F(ReplaceFolder, AFileThatMayNotBeWrittenIsNotReplacedThoughTheFolderAllowsIt) {
+#ifndef _WIN32
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+#endif
     const std::string path = PathOf("TRVL3.txt");
     Put(path, "SUCCESS");
     fs::permissions(path, fs::perms::owner_read);
@@ -108,6 +151,8 @@ TEST_F(ReplaceFolder, AFileThatMayNotBeWrittenIsNotReplacedThoughTheFolderAllows
     EXPECT_EQ(Contents(path), "SUCCESS");
 }
 
+// Folder permissions and giving up root are POSIX things.
+#ifndef _WIN32
 // The host may make the files itself in a folder the program may not create files in.
 TEST_F(ReplaceFolder, AWritableFileInAFolderWithoutWritePermissionIsWrittenInPlace) {
     const std::string path = PathOf("TRVL4.txt");
@@ -140,6 +185,7 @@ TEST_F(ReplaceFolder, AWritableFileInAFolderWithoutWritePermissionIsWrittenInPla
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Contents(path), "FAILURE");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace levelizer

@@ -1,0 +1,25 @@
+// The Windows form of making the standard streams safe.
+
+#include "platform/StandardStreams.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace levelizer {
+
+void SecureStandardStreams() noexcept {
+    // A program started without standard handles (a GUI start, a host that passes none) has
+    // no stream behind the numbers 0 to 2; the null device takes them, so that nothing meant
+    // for the console lands in a file the program opens later. Writes to a pipe whose reader
+    // has gone fail with an error on Windows and raise no signal.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) != -1) continue;
+        int opened = _wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            _dup2(opened, fd);
+            _close(opened);
+        }
+    }
+}
+
+}  // namespace levelizer
