@@ -9,12 +9,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/AddSourceRow.h"
 #include "conversion/LinkParents.h"
 #include "conversion/RunConversion.h"
 #include "database/TempSqliteDb.h"
 #include "platform/RecordingUserInterface.h"
+#include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
@@ -110,18 +112,19 @@ TEST_F(ProblemReportTest, AFileThatCannotBeWrittenIsSaidAndNothingElseIsTouched)
         std::ofstream(status) << "SUCCESS";
         std::ofstream(log) << "Levelizer run was successful";
     }
-    fs::create_symlink(In("target.csv"), In("link.csv"));
     struct Case {
         fs::path csv;
         const char* said;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {status, "it is the run's own file"},
         {In("./TRVL1.log"), "it is the run's own file"},
         {folder_.File(), "it is the run's own file"},
         {In("no-such-folder/problems.csv"), "could not be written to"},
-        {In("link.csv"), "could not be written to"},
         {folder_.Folder(), "could not be written to"},
     };
+    if (testing::MakeSymbolicLink(In("target.csv"), In("link.csv")))
+        cases.push_back({In("link.csv"), "could not be written to"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.csv.string());
         const auto dbBefore = FileBytes(folder_.File());

@@ -1,9 +1,7 @@
 #include "platform/ReplaceFile.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,28 +49,6 @@ protected:
     std::error_code ignored_;
 };
 
-// A symbolic link at `link` to `target`, or false where links cannot be made or seen:
-// Windows without the right to make them, and wine 8, whose links are the host's own and show
-// as plain files (a move then replaces the link as a name, which never writes through it).
-// MinGW's standard library has no symbolic links at all.
-bool MakeSymbolicLink(const std::string& target, const std::string& link) {
-#ifdef _WIN32
-    const std::wstring name = fs::path(link).wstring();
-    if (!CreateSymbolicLinkW(name.c_str(), fs::path(target).c_str(),
-                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return false;
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    std::error_code ignored;
-    fs::remove(link, ignored);
-    return false;
-#else
-    fs::create_symlink(target, link);
-    return true;
-#endif
-}
-
 TEST_F(ReplaceFolder, ReplacesTheWholeContentAndKeepsThePermissions) {
     const std::string path = PathOf("TRVL1.txt");
     ReplaceFileContent(path, "SUCCESS and more");
@@ -99,10 +75,12 @@ TEST_F(ReplaceFolder, RefusesLinksPipesAndFoldersAtThePath) {
         const char* reason;
     } cases[] = {
         {"a link to a file",
-         [](const std::string& p, const std::string& t) { return MakeSymbolicLink(t, p); },
+         [](const std::string& p, const std::string& t) { return testing::MakeSymbolicLink(t, p); },
          "symbolic link"},
         {"a dangling link",
-         [](const std::string& p, const std::string& t) { return MakeSymbolicLink(t + ".new", p); },
+         [](const std::string& p, const std::string& t) {
+             return testing::MakeSymbolicLink(t + ".new", p);
+         },
          "symbolic link"},
         {"a hard link",
          [](const std::string& p, const std::string& t) {

@@ -3,6 +3,10 @@
 // Portable helpers for tests that need a folder of their own, the environment, or a path as
 // UTF-8 text, on Linux and on Windows alike.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -66,5 +70,28 @@ private:
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// A symbolic link at `link` to `target`, or false where links cannot be made or seen:
+// Windows without the right to make them, and wine 8, whose links are the host's own and show
+// as plain files (a move then replaces the link as a name, which never writes through it).
+// MinGW's standard library has no symbolic links at all.
+inline bool MakeSymbolicLink(const std::filesystem::path& target,
+                             const std::filesystem::path& link) {
+#ifdef _WIN32
+    const std::wstring name = link.wstring();
+    if (!CreateSymbolicLinkW(name.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    return false;
+#else
+    std::filesystem::create_symlink(target, link);
+    return true;
+#endif
+}
 
 }  // namespace levelizer::testing
