@@ -34,9 +34,9 @@ std::string CteInsertSql(const Layout& layout, const std::string& filler, bool i
     sql += "tree(c, p, d, a";
     for (int l = 1; l <= levels; ++l) sql += ", k" + n(l) + ", d" + n(l);
     sql += ") AS (\n  SELECT c, p, d, 0";
-    for (int l = 1; l <= levels; ++l) sql += ", NULL, NULL";
+    for (int l = 1; l <= levels; ++l) sql += ", CAST(NULL AS TEXT), CAST(NULL AS TEXT)";
     sql += " FROM rec WHERE p = ''\n  UNION ALL\n  SELECT c, p, d, 1, p, ''";
-    for (int l = 2; l <= levels; ++l) sql += ", NULL, NULL";
+    for (int l = 2; l <= levels; ++l) sql += ", CAST(NULL AS TEXT), CAST(NULL AS TEXT)";
     sql += " FROM rec WHERE p <> '' AND p NOT IN (SELECT c FROM rec)\n  UNION ALL\n";
     sql += "  SELECT r.c, r.p, r.d, t.a + 1";
     for (int l = 1; l <= levels; ++l) {
@@ -60,7 +60,7 @@ std::string CteInsertSql(const Layout& layout, const std::string& filler, bool i
         sql += ", " + marker(l);
     }
     sql += ",\n  " + marker(levels) + "\n";
-    sql += "FROM (SELECT tree.*, c IN (SELECT k FROM parents) AS isparent FROM tree)";
+    sql += "FROM (SELECT tree.*, c IN (SELECT k FROM parents) AS isparent FROM tree) AS walked";
     if (!includeParents) sql += " WHERE NOT isparent";
     return sql;
 }
