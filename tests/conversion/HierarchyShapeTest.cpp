@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "conversion/AddSourceRow.h"
-#include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
+#include "conversion/SourceRows.h"
 
 namespace levelizer {
 namespace {
 
-struct SourceRow {
-    std::string child, parent, context;
-};
-
-std::vector<SourceRow> Chain(const std::string& top, int below) {
-    std::vector<SourceRow> rows = {{top, "", ""}};
-    for (int i = 1; i <= below; ++i)
-        rows.push_back({top + std::to_string(i), i == 1 ? top : top + std::to_string(i - 1), ""});
-    return rows;
-}
+using testing::Chain;
+using testing::SourceRow;
 
 TEST(HierarchyShape, CountsCutWalksAndParentsOfNoRecord) {
     struct Case {
@@ -56,8 +47,7 @@ TEST(HierarchyShape, CountsCutWalksAndParentsOfNoRecord) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
         state.bContext = c.context;
-        for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
-        LinkParents(state);
+        testing::EnterRows(state, c.rows);
         const HierarchyShape shape = MeasureHierarchyShape(state);
         EXPECT_EQ(shape.walksCut, c.walksCut);
         EXPECT_EQ(shape.orphanParents, c.orphanParents);

@@ -5,33 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "conversion/AddSourceRow.h"
 #include "conversion/HierarchyShape.h"
-#include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
+#include "conversion/SourceRows.h"
 
 namespace levelizer {
 namespace {
 
-struct SourceRow {
-    std::string child, parent, context;
-};
-
-// T heads a chain of `below` records T1, T2, ... each under the one before.
-std::vector<SourceRow> Chain(const std::string& top, int below) {
-    std::vector<SourceRow> rows = {{top, "", ""}};
-    for (int i = 1; i <= below; ++i)
-        rows.push_back({top + std::to_string(i), i == 1 ? top : top + std::to_string(i - 1), ""});
-    return rows;
-}
-
-// K1 -> K2 -> ... -> Kn -> K1.
-std::vector<SourceRow> Ring(int size) {
-    std::vector<SourceRow> rows;
-    for (int i = 1; i <= size; ++i)
-        rows.push_back({"K" + std::to_string(i), "K" + std::to_string(i % size + 1), ""});
-    return rows;
-}
+using testing::Chain;
+using testing::Ring;
+using testing::SourceRow;
 
 using Kind = ProblemRecord::Kind;
 
@@ -136,8 +119,7 @@ TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
         state.bContext = c.context;
-        for (const auto& row : c.rows) AddSourceRow(state, row.child, row.parent, "", row.context);
-        LinkParents(state);
+        testing::EnterRows(state, c.rows);
         const ProblemRecords found = FindProblemRecords(state);
         EXPECT_EQ(Seen(found), c.problems);
         // The same records as the summary counts.
