@@ -15,6 +15,12 @@ namespace {
 // of its column's longest, so one long value would otherwise cost a thousand times its size.
 constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 
+// The markers of one INSERT of many rows. The databases take far more (SQLite 32766,
+// PostgreSQL and MariaDB 65535), but psqlODBC drops the connection for a statement of some
+// 7,500 markers; at 2,000 one statement still carries 80 rows of 25 values, and larger ones
+// were measured no faster.
+constexpr std::size_t kMarkersPerInsert = 2000;
+
 SQLPOINTER AsPointer(SQLULEN value) {
     return reinterpret_cast<SQLPOINTER>(value);
 }
@@ -34,7 +40,7 @@ bool HasTransactions(SQLHDBC connection) {
 
 OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
                              std::span<const Parameter> parameters, std::size_t batchRows)
-    : statement_(session), markers_(parameters.size()), batchRows_(batchRows) {
+    : statement_(session), session_(session), markers_(parameters.size()), batchRows_(batchRows) {
     std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
@@ -53,6 +59,12 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
     // A batch that fails is rolled back before its rows go again one by one: without
     // transactions that cannot be done, so every row goes at once.
     useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
+    if (batchRows_ > 1 && markers_ > 0 && !session->IsSqlServer()) {
+        multiRow_ = MultiRowInsert::From(sql);
+        rowsPerInsert_ =
+            std::min(batchRows_, std::max<std::size_t>(1, kMarkersPerInsert / markers_));
+        if (rowsPerInsert_ < 2) multiRow_.reset();
+    }
     statement_.Session().Register(this);
 }
 
@@ -104,7 +116,7 @@ void OdbcStatement::Execute(std::span<const Parameter> parameters) {
 }
 
 void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) {
-    if (!useArrays_) {
+    if (!useArrays_ && !multiRow_) {
         Execute(parameters);
         return;
     }
@@ -178,6 +190,10 @@ void OdbcStatement::Send() {
         OdbcBatch& batch;
         ~Forget() { batch.Clear(); }
     } forget{batch_};
+    if (multiRow_) {
+        SendAsMultiRowInserts();
+        return;
+    }
     if (useArrays_ && SendAsArray()) {
         ++batchesSent_;
         return;
@@ -293,9 +309,59 @@ void OdbcStatement::ResetArrayAttributes() noexcept {
     SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
 }
 
-void OdbcStatement::SendOneByOne() {
+void OdbcStatement::SendAsMultiRowInserts() {
+    batch_.LayOut(arrays_);
+    for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
+        const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
+        if (count < 2 || !ExecuteMultiRow(first, count)) {
+            // The refused INSERT wrote nothing; its rows go one by one, so that the ones
+            // before the refused row are written and its own error is the one reported.
+            SendOneByOne(first);
+            return;
+        }
+        ++batchesSent_;
+    }
+}
+
+bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count) {
+    std::unique_ptr<OdbcStatementHandle>& handle =
+        count == rowsPerInsert_ ? fullInsert_ : restInsert_;
+    if (handle && &handle == &restInsert_ && restRows_ != count) handle.reset();
+    if (!handle) {
+        auto prepared = std::make_unique<OdbcStatementHandle>(session_);
+        std::u16string text = Utf8ToUtf16(session_->SqlText(multiRow_->Text(count)), "statement");
+        if (!SQL_SUCCEEDED(SQLPrepareW(prepared->Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()))))
+            return false;
+        handle = std::move(prepared);
+        if (&handle == &restInsert_) restRows_ = count;
+    }
+    const SQLHSTMT statement = handle->Get();
+    for (std::size_t row = 0; row < count; ++row) {
+        for (std::size_t column = 0; column < arrays_.size(); ++column) {
+            OdbcBatch::BoundArray& array = arrays_[column];
+            const std::size_t at = first + row;
+            if (!SQL_SUCCEEDED(SQLBindParameter(
+                    statement, static_cast<SQLUSMALLINT>(row * arrays_.size() + column + 1),
+                    SQL_PARAM_INPUT, SQL_C_WCHAR, array.binding.sqlType, array.binding.columnSize,
+                    array.binding.decimalDigits, array.values.data() + at * array.slot,
+                    static_cast<SQLLEN>(array.slot * sizeof(char16_t)), &array.lengths[at])))
+                return false;
+        }
+    }
+    bool written = SQL_SUCCEEDED(SQLExecute(statement));
+    while (written) {
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(more)) written = false;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return written;
+}
+
+void OdbcStatement::SendOneByOne(std::size_t first) {
     const std::span<const Parameter> layout = batch_.Layout();
-    for (std::size_t row = 0; row < batch_.Rows(); ++row) {
+    for (std::size_t row = first; row < batch_.Rows(); ++row) {
         for (std::size_t column = 0; column < layout.size(); ++column)
             values_[column].assign(batch_.Value(column, row));
         try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/Backend.h"
+#include "database/odbc/MultiRowInsert.h"
 #include "database/odbc/OdbcBatch.h"
 #include "database/odbc/OdbcSession.h"
 
@@ -21,7 +22,11 @@ inline constexpr std::size_t kOdbcBatchRows = 1000;
 // in the order the command appended them, each with the SQL type its DataType code gives; the
 // values travel as text and the driver converts them.
 //
-// Rows given to ExecuteDeferred are kept and sent together as parameter arrays, in a
+// Rows given to ExecuteDeferred are kept and sent together. For an INSERT of one row of
+// markers on a database other than SQL Server, they go as one INSERT of many rows (see
+// MultiRowInsert), which every such driver sends in one round trip, while psqlODBC sends
+// parameter arrays row by row; each such statement is atomic, and one that is refused is sent
+// again row by row up to the row that fails. Otherwise they go as parameter arrays, in a
 // transaction of their own, where the driver has both. When any row of such a batch fails,
 // the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
 // row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
@@ -40,8 +45,8 @@ public:
     void Flush() override { Send(); }
     std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
 
-    // How many batches went in as parameter arrays: what tells a driver that takes arrays from
-    // one that has every row sent one by one.
+    // How many statements carried many rows (an array, or an INSERT of many rows): what tells a
+    // driver that takes them from one that has every row sent one by one.
     std::size_t BatchesSent() const { return batchesSent_; }
 
 private:
@@ -63,10 +68,22 @@ private:
     bool SendAsArray();
     bool ExecuteArray();
     void ResetArrayAttributes() noexcept;
-    void SendOneByOne();
+    void SendOneByOne(std::size_t first = 0);
+    // Sends the kept rows as INSERTs of many rows; RowError for a refused one.
+    void SendAsMultiRowInserts();
+    // Runs the INSERT of `count` rows from `first` of the laid-out batch; false when refused.
+    bool ExecuteMultiRow(std::size_t first, std::size_t count);
 
     OdbcStatementHandle statement_;
+    std::shared_ptr<OdbcSession> session_;
     std::size_t markers_;
+    std::optional<MultiRowInsert> multiRow_;
+    std::size_t rowsPerInsert_ = 0;
+    // The INSERTs of many rows, prepared when first needed: one of rowsPerInsert_ rows, and one
+    // for the rows left at the end.
+    std::unique_ptr<OdbcStatementHandle> fullInsert_;
+    std::unique_ptr<OdbcStatementHandle> restInsert_;
+    std::size_t restRows_ = 0;
     std::size_t batchRows_;
     // Whether kept rows go as arrays: the driver has transactions and has taken every array
     // so far.

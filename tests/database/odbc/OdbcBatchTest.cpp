@@ -166,14 +166,15 @@ TEST(OdbcBatch, OutcomeIsThatOfSendingEveryRowAtOnce) {
     }
 }
 
-// The driver takes the rows as arrays: the batches before a failing row go in whole, and the
-// batch with the failing row goes one by one.
-TEST(OdbcBatch, RowsGoAsArraysUpToTheBatchThatFails) {
+// The rows go as INSERTs of many rows (666 rows of these three values each, so a batch of
+// 1000 takes two): the statements before a failing row go in whole, and the statement with the
+// failing row goes one by one.
+TEST(OdbcBatch, RowsGoAsMultiRowInsertsUpToTheOneThatFails) {
     struct Case {
         long failing;  // 0: none
-        std::size_t arrays;
+        std::size_t statements;
         std::size_t rows;
-    } cases[] = {{0, 3, 2500}, {1500, 1, 1499}};
+    } cases[] = {{0, 5, 2500}, {1500, 2, 1499}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
         BatchRun run({kTable}, 1000);
@@ -192,7 +193,7 @@ TEST(OdbcBatch, RowsGoAsArraysUpToTheBatchThatFails) {
         } catch (const RowError& error) {
             EXPECT_EQ(error.Row(), c.failing);
         }
-        EXPECT_EQ(dynamic_cast<OdbcStatement&>(*statement).BatchesSent(), c.arrays);
+        EXPECT_EQ(dynamic_cast<OdbcStatement&>(*statement).BatchesSent(), c.statements);
         EXPECT_EQ(run.Db().Rows("SELECT Code FROM Dst").size(), c.rows);
     }
 }

@@ -66,7 +66,16 @@ int main(int argc, char** argv) {
     int result = 1;
     try {
         WriteOdbcSetUp(*driver, server->Driver());
-        server->Start();
+        try {
+            server->Start();
+        } catch (const std::exception& error) {
+            // The free port may have been taken by another program in the moment between
+            // asking and binding; a second start asks for a new one.
+            std::cerr << "the private " << server->Name()
+                      << " did not start, trying once more: " << error.what() << "\n";
+            server->Stop();
+            server->Start();
+        }
         result = RUN_ALL_TESTS();
     } catch (const std::exception& error) {
         std::cerr << "the private " << server->Name() << " could not be used: " << error.what()
