@@ -163,9 +163,13 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
 }
 
 void OdbcStatement::CountRows(std::optional<std::int64_t>& count) const {
+    CountRows(count, statement_.Get());
+}
+
+void OdbcStatement::CountRows(std::optional<std::int64_t>& count, SQLHSTMT statement) {
     SQLLEN rows = -1;
     if (!count) return;
-    if (!SQL_SUCCEEDED(SQLRowCount(statement_.Get(), &rows)) || rows < 0)
+    if (!SQL_SUCCEEDED(SQLRowCount(statement, &rows)) || rows < 0)
         count.reset();
     else
         *count += rows;
@@ -350,12 +354,22 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count) {
         }
     }
     bool written = SQL_SUCCEEDED(SQLExecute(statement));
+    // The rows it stored are counted only once it is known to be written as a whole.
+    std::optional<std::int64_t> stored = 0;
+    if (written) CountRows(stored, statement);
     while (written) {
         const SQLRETURN more = SQLMoreResults(statement);
         if (more == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(more)) written = false;
+        CountRows(stored, statement);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
+    if (written) {
+        if (rowsStored_ && stored)
+            *rowsStored_ += *stored;
+        else
+            rowsStored_.reset();
+    }
     return written;
 }
 

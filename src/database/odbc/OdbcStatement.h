@@ -60,6 +60,7 @@ private:
     // Adds the row count of the current result to `count`; a driver that does not know it
     // makes the count unknown for good.
     void CountRows(std::optional<std::int64_t>& count) const;
+    static void CountRows(std::optional<std::int64_t>& count, SQLHSTMT statement);
 
     // Sends the kept rows and forgets them, whatever happens; RowError for a refused one.
     void Send();
