@@ -119,11 +119,33 @@ TEST_F(ReplaceFolder, RefusesLinksPipesAndFoldersAtThePath) {
 }
 
 TEST_F(ReplaceFolder, AFileThatMayNotBeWrittenIsNotReplacedThoughTheFolderAllowsIt) {
-#ifndef _WIN32
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-#endif
     const std::string path = PathOf("TRVL3.txt");
     Put(path, "SUCCESS");
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        // Root may write any file, so the attempt is made by a child that gives up root, in a
+        // folder it may write.
+        fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
+        fs::permissions(folder_, fs::perms::all);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            try {
+                ReplaceFileContent(path, "FAILURE");
+            } catch (const Error& e) {
+                _exit(e.Number() == Error::kFileAccess ? 0 : 1);
+            }
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Contents(path), "SUCCESS");
+        return;
+    }
+#endif
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_THROW(ReplaceFileContent(path, "FAILURE"), Error);
     EXPECT_EQ(Contents(path), "SUCCESS");
