@@ -7,31 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/ParentKeys.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
 
-// The parent set's keys, for comparing with the keys expected.
-std::set<std::string> ParentKeys(const RunState& state) {
-    std::set<std::string> keys;
-    for (const std::string_view key : state.dictParents.Keys()) keys.emplace(key);
-    EXPECT_EQ(keys.size(), state.dictParents.size());
-    return keys;
-}
-
-template <typename Call>
-std::string ErrorText(int number, Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), number) << error.what();
-        return error.Text();
-    }
-    ADD_FAILURE() << "no error " << number;
-    return {};
-}
+using testing::ExpectError;
+using testing::ParentKeys;
 
 TEST(AddSourceRow, RecordIsSharedBetweenCollectionAndChildIndex) {
     RunState state(3, false);
@@ -74,7 +59,7 @@ TEST(AddSourceRow, DuplicateChildKeyIgnoringCaseEndsTheRun) {
     RunState plain(3, false);
     AddSourceRow(plain, "Émile", "P", "", "");
     std::string text =
-        ErrorText(Error::kDuplicateKey, [&] { AddSourceRow(plain, "éMILE", "Q", "", ""); });
+        ExpectError(Error::kDuplicateKey, [&] { AddSourceRow(plain, "éMILE", "Q", "", ""); });
     EXPECT_NE(text.find("'éMILE'"), std::string::npos) << text;
     EXPECT_EQ(plain.colChildParents.Count(), 1);
     EXPECT_EQ(plain.dictChildren.size(), 1u);
@@ -82,7 +67,8 @@ TEST(AddSourceRow, DuplicateChildKeyIgnoringCaseEndsTheRun) {
     RunState withContext(3, false);
     withContext.bContext = true;
     AddSourceRow(withContext, "a", "P", "", "Ctx");
-    text = ErrorText(Error::kDuplicateKey, [&] { AddSourceRow(withContext, "A", "P", "", "CTX"); });
+    text =
+        ExpectError(Error::kDuplicateKey, [&] { AddSourceRow(withContext, "A", "P", "", "CTX"); });
     EXPECT_NE(text.find("'A'"), std::string::npos) << text;
     EXPECT_NE(text.find("'CTX'"), std::string::npos) << text;
 }
@@ -90,7 +76,7 @@ TEST(AddSourceRow, DuplicateChildKeyIgnoringCaseEndsTheRun) {
 TEST(AddSourceRow, EmptyChildKeyWithParentEndsTheRun) {
     RunState state(3, false);
     const std::string text =
-        ErrorText(Error::kInvalidArgument, [&] { AddSourceRow(state, "", "Papa", "", ""); });
+        ExpectError(Error::kInvalidArgument, [&] { AddSourceRow(state, "", "Papa", "", ""); });
     EXPECT_NE(text.find("'Papa'"), std::string::npos) << text;
     // Empty child and empty parent name each other: no record, no error.
     AddSourceRow(state, "", "", "", "");

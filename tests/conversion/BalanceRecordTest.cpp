@@ -9,9 +9,12 @@
 #include "conversion/LinkParents.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
+
+using testing::ExpectError;
 
 struct Row {
     std::string child;
@@ -294,18 +297,8 @@ TEST(RunState, AllocatesTheLevelCellsOnce) {
 }
 
 TEST(RunState, RefusesLevelCountsWithoutCells) {
-    try {
-        RunState state(-1, false);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kOutOfRange);
-    }
-    try {
-        RunState state(10923, false);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kOverflow);
-    }
+    ExpectError(Error::kOutOfRange, [] { RunState state(-1, false); });
+    ExpectError(Error::kOverflow, [] { RunState state(10923, false); });
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,9 +16,12 @@
 #include "conversion/LookupKeys.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
+
+using testing::ExpectError;
 
 struct Row {
     std::string child, parent, description, context;
@@ -205,16 +207,9 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
             AddSourceRow(state, "B", "A", "", "");
         }
         const auto record = state.colChildParents.Item(1);
-        for (const std::function<void()>& read : std::initializer_list<std::function<void()>>{
-                 [&] { BalanceRecord(state, *record); }, [&] { state.dictParents.contains("A"); },
-                 [&] { MeasureHierarchyShape(state); }}) {
-            try {
-                read();
-                ADD_FAILURE() << "no error";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.Number(), Error::kOutOfRange);
-            }
-        }
+        ExpectError(Error::kOutOfRange, [&] { BalanceRecord(state, *record); });
+        ExpectError(Error::kOutOfRange, [&] { state.dictParents.contains("A"); });
+        ExpectError(Error::kOutOfRange, [&] { MeasureHierarchyShape(state); });
     }
 }
 

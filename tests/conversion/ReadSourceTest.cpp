@@ -8,20 +8,17 @@
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
+#include "conversion/ParentKeys.h"
 #include "conversion/RunState.h"
 #include "database/TempSqliteDb.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
 
-// The parent set's keys, for comparing with the keys expected.
-std::set<std::string> ParentKeys(const RunState& state) {
-    std::set<std::string> keys;
-    for (const std::string_view key : state.dictParents.Keys()) keys.emplace(key);
-    EXPECT_EQ(keys.size(), state.dictParents.size());
-    return keys;
-}
+using testing::ExpectError;
+using testing::ParentKeys;
 
 using testing::TempSqliteDb;
 
@@ -334,15 +331,9 @@ TEST(ReadSource, ErrorsThatEndTheRun) {
             db.Exec("INSERT INTO Src (Code, Sub, ParentCode, PSub, Name, Ctx) VALUES (" + row +
                     ")");
         RunState state(3, false);
-        try {
-            Read(db, state, c.settings);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), c.number) << error.what();
-            for (const auto& text : c.named)
-                EXPECT_NE(error.Text().find(text), std::string::npos)
-                    << "'" << text << "' not in: " << error.what();
-        }
+        const std::string error = ExpectError(c.number, [&] { Read(db, state, c.settings); });
+        for (const auto& text : c.named)
+            EXPECT_NE(error.find(text), std::string::npos) << "'" << text << "' not in: " << error;
     }
 }
 

@@ -16,12 +16,14 @@
 
 #include "database/TempSqliteDb.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
 namespace {
 
+using testing::ExpectError;
 using testing::TempSqliteDb;
 
 // The worked example: A heads the chain A-B-C, and D's parent X is the child of no record.
@@ -192,12 +194,7 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
         run.EarlierRunSucceeded();
         c.change(run);
         ScopedRecordingUserInterface ui;
-        try {
-            run();
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Number(), c.error) << e.what();
-        }
+        ExpectError(c.error, run);
         EXPECT_EQ(run.Status(), "FAILURE");
         EXPECT_EQ(run.Log(), "");
         EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
@@ -218,12 +215,7 @@ TEST(RunConversion, StatusFileThatCannotBeWrittenStopsTheRunFirst) {
     TrialRun run({kSource[0], kSource[1], OutputTable()});
     run.StatusFile = "";
     ScopedRecordingUserInterface ui;
-    try {
-        run();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kFileAccess) << e.what();
-    }
+    ExpectError(Error::kFileAccess, run);
     EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
     EXPECT_TRUE(run.Rows().empty());
 }

@@ -6,10 +6,13 @@
 #include "conversion/StatusFiles.h"
 #include "launch/frmMain.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
 namespace {
+
+using testing::ExpectError;
 
 // Reads a command line into a fresh form, as the load handler does, recording every message.
 class CommandLine : public ::testing::Test {
@@ -228,13 +231,9 @@ TEST_F(CommandLine, NWithoutAnAtStopsTheReading) {
     };
     for (const auto& c : cases) {
         ui_->messages.clear();
-        try {
-            Read(c.text);
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Number(), Error::kInvalidArgument) << c.text;
-            EXPECT_NE(e.Text().find("no status file"), std::string::npos) << e.Text();
-        }
+        SCOPED_TRACE(c.text);
+        const std::string error = ExpectError(Error::kInvalidArgument, [&] { Read(c.text); });
+        EXPECT_NE(error.find("no status file"), std::string::npos) << error;
         EXPECT_EQ(form_->txtInputTable, c.inputTable) << c.text;
         EXPECT_EQ(form_->txtOutputTable, "") << c.text;  // no further token looked at
         // No status file is known any more, so none will be written.

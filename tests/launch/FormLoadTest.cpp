@@ -11,12 +11,15 @@
 #include "launch/SettingsWindow.h"
 #include "launch/frmMain.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
 #include "platform/SingleByteTextFile.h"
 #include "portable/TestFolder.h"
 
 namespace levelizer {
 namespace {
+
+using testing::ExpectError;
 
 namespace fs = std::filesystem;
 
@@ -152,12 +155,8 @@ TEST_F(FormLoad, GatheringFailureStopsWithItsKindAndNoRun) {
         {"/n True /l -32770 /T True", Error::kOverflow},
     };
     for (const auto& c : cases) {
-        try {
-            Form(c.switches).Form_Load();
-            ADD_FAILURE() << "no error for " << c.switches;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Number(), c.number) << c.switches;
-        }
+        SCOPED_TRACE(c.switches);
+        ExpectError(c.number, [&] { Form(c.switches).Form_Load(); });
     }
     EXPECT_TRUE(run_.calls.empty());
     EXPECT_TRUE(fs::is_empty(folder_));  // without N no status file appears

@@ -11,12 +11,14 @@
 #include "database/TempSqliteDb.h"
 #include "output/OutputTestSupport.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
 namespace {
 
 using testing::CreateTable;
+using testing::ExpectError;
 using ::testing::HasSubstr;
 using testing::InsertSettings;
 using testing::ParameterNames;
@@ -271,14 +273,8 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
 TEST(OutputLayout, TwoPartChildSettingNeedsATwoPartParentSetting) {
     InsertSettings s;
     s.childColumn = "Code,Sub";
-    try {
-        s.Layout();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kOutOfRange);
-        EXPECT_THAT(e.what(),
-                    HasSubstr("the parent column setting 'ParentCode' has no second part"));
-    }
+    EXPECT_THAT(ExpectError(Error::kOutOfRange, [&] { s.Layout(); }),
+                HasSubstr("the parent column setting 'ParentCode' has no second part"));
 }
 
 }  // namespace

@@ -6,28 +6,18 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 #include "records/ChildParents.h"
 
 namespace levelizer {
 namespace {
 
+using testing::ExpectError;
+
 std::vector<std::string> Children(const ChildParents& records) {
     std::vector<std::string> children;
     for (const auto& record : records) children.emplace_back(record->Child());
     return children;
-}
-
-// Runs the call, expects Error with the number, and returns its text.
-template <typename Call>
-std::string ErrorText(int number, Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), number) << error.what();
-        return error.Text();
-    }
-    ADD_FAILURE() << "no error " << number;
-    return {};
 }
 
 TEST(ChildParent, StartsEmptyAndStoresExactly) {
@@ -90,9 +80,9 @@ TEST(ChildParents, SerialsNumberTheRecordsInTheOrderTheyWereAdded) {
 
     ChildParents other;
     auto foreign = other.Add("B", "", "", "");
-    ErrorText(Error::kInvalidArgument, [&] { records.SerialOf(*foreign); });
+    ExpectError(Error::kInvalidArgument, [&] { records.SerialOf(*foreign); });
     ChildParent alone;
-    ErrorText(Error::kInvalidArgument, [&] { records.SerialOf(alone); });
+    ExpectError(Error::kInvalidArgument, [&] { records.SerialOf(alone); });
 }
 
 TEST(ChildParents, AddStoresFieldsInOrderAndSharesTheRecord) {
@@ -122,7 +112,7 @@ TEST(ChildParents, EntryWithoutKeyIsFoundByPositionNeverByKey) {
     EXPECT_EQ(records.Count(), 2);
     EXPECT_EQ(records.Item(2), keyless);
     EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "B"}));
-    ErrorText(Error::kInvalidArgument, [&] { records.Item(""); });
+    ExpectError(Error::kInvalidArgument, [&] { records.Item(""); });
     // Any number of entries may go without a key.
     records.Add("C", "", "", "");
     EXPECT_EQ(records.Count(), 3);
@@ -152,7 +142,7 @@ TEST(ChildParents, KeysIgnoreLetterCaseBeyondAscii) {
         ChildParents records;
         auto added = records.Add("x", "", "", "", c.stored);
         EXPECT_EQ(records.Item(c.sought), added) << c.stored << " / " << c.sought;
-        ErrorText(Error::kDuplicateKey, [&] { records.Add("y", "", "", "", c.sought); });
+        ExpectError(Error::kDuplicateKey, [&] { records.Add("y", "", "", "", c.sought); });
         EXPECT_EQ(records.Count(), 1) << c.stored;
     }
 }
@@ -174,7 +164,7 @@ TEST(ChildParents, DuplicateKeyLeavesCollectionUnchanged) {
     ChildParents records;
     auto first = records.Add("A", "", "", "", "abc");
     const std::string text =
-        ErrorText(Error::kDuplicateKey, [&] { records.Add("B", "", "", "", "ABC"); });
+        ExpectError(Error::kDuplicateKey, [&] { records.Add("B", "", "", "", "ABC"); });
     EXPECT_NE(text.find("'ABC'"), std::string::npos) << text;
     EXPECT_EQ(records.Count(), 1);
     EXPECT_EQ(records.Item("abc"), first);
@@ -203,12 +193,12 @@ TEST(ChildParents, ItemAndRemoveRefuseUnknownKeysAndPositions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ErrorText(c.number, c.call);
+        ExpectError(c.number, c.call);
         EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "B"}));
         EXPECT_EQ(records.Item("a")->Child(), "A");
         EXPECT_EQ(records.Item("B")->Child(), "B");
     }
-    EXPECT_NE(ErrorText(Error::kInvalidArgument, [&] { records.Item("zz"); }).find("'zz'"),
+    EXPECT_NE(ExpectError(Error::kInvalidArgument, [&] { records.Item("zz"); }).find("'zz'"),
               std::string::npos);
 }
 
@@ -224,7 +214,7 @@ TEST(ChildParents, RemoveMovesLaterEntriesUpAndKeepsKeysRight) {
     EXPECT_EQ(records.Count(), 4);
     EXPECT_EQ(records.Item(1)->Child(), "B");
     EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "C", "D"}));
-    ErrorText(Error::kInvalidArgument, [&] { records.Item("a"); });
+    ExpectError(Error::kInvalidArgument, [&] { records.Item("a"); });
 
     records.Remove("C");
     EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "D"}));

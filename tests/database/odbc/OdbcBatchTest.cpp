@@ -12,18 +12,18 @@
 
 #include "database/Command.h"
 #include "database/Connection.h"
+#include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcConnection.h"
 #include "database/odbc/OdbcStatement.h"
 #include "database/odbc/OdbcTestEnvironment.h"
-#include "database/odbc/SqliteFile.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::SqliteFile;
-using Row = SqliteFile::Row;
+using testing::TempSqliteDb;
+using Row = TempSqliteDb::Row;
 
 // The output table; a row that is already there makes the row of the same code fail.
 constexpr const char* kTable =
@@ -54,9 +54,9 @@ public:
         cn_ = std::make_unique<Connection>();
         cn_->SetProvider("sqloledb");
         // Without a sync per commit the one-by-one runs stay quick.
-        cn_->SetProperty("Data Source",
-                         std::string("odbc:Driver={") + testing::kSqliteDriver +
-                             "};NoCreat=1;SyncPragma=off;Database=" + db_.Path().string() + ";");
+        cn_->SetProperty("Data Source", std::string("odbc:Driver={") + testing::kSqliteDriver +
+                                            "};NoCreat=1;SyncPragma=off;Database=" + db_.Path() +
+                                            ";");
         cn_->SetProperty("Integrated Security", "SSPI");
         cn_->Open();
         dynamic_cast<OdbcConnection&>(cn_->Backend()).SetBatchRows(batchRows);
@@ -70,7 +70,7 @@ public:
 
     Command& Cmd() { return cmd_; }
     Connection& Cn() { return *cn_; }
-    const SqliteFile& Db() const { return db_; }
+    const TempSqliteDb& Db() const { return db_; }
 
     void Set(const std::string& code, const std::string& name, const std::string& num) {
         auto& p = cmd_.Parameters();
@@ -96,12 +96,12 @@ public:
             outcome.failedRow = error.Row();
             outcome.text = error.Text();
         }
-        outcome.table = db_.Rows("SELECT Code, Name, Num FROM Dst ORDER BY rowid");
+        outcome.table = db_.Query("SELECT Code, Name, Num FROM Dst ORDER BY rowid");
         return outcome;
     }
 
 private:
-    SqliteFile db_;
+    TempSqliteDb db_;
     std::unique_ptr<Connection> cn_;
     Command cmd_;
 };
@@ -194,7 +194,7 @@ TEST(OdbcBatch, RowsGoAsMultiRowInsertsUpToTheOneThatFails) {
             EXPECT_EQ(error.Row(), c.failing);
         }
         EXPECT_EQ(dynamic_cast<OdbcStatement&>(*statement).BatchesSent(), c.statements);
-        EXPECT_EQ(run.Db().Rows("SELECT Code FROM Dst").size(), c.rows);
+        EXPECT_EQ(run.Db().Query("SELECT Code FROM Dst").size(), c.rows);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(OdbcBatch, LocalFailureComesAfterTheRowsKeptBeforeIt) {
         EXPECT_EQ(outcome.failedRow, c.failedRow);
         EXPECT_EQ(outcome.reportedAt, 5);
         EXPECT_THAT(outcome.text, HasSubstr(c.text));
-        const auto table = run.Db().Rows("SELECT Code FROM Dst WHERE Num > 0 ORDER BY rowid");
+        const auto table = run.Db().Query("SELECT Code FROM Dst WHERE Num > 0 ORDER BY rowid");
         EXPECT_EQ(table.size(), static_cast<std::size_t>(c.rowsWritten));
     }
 }
@@ -235,23 +235,23 @@ TEST(OdbcBatch, KeptRowsAreSentByExecuteCloseAndDrop) {
             run.Set(CodeOf(row), NameOf(row), std::to_string(row));
             run.Cmd().ExecuteDeferred(row);
         }
-        EXPECT_TRUE(run.Db().Rows("SELECT Code FROM Dst").empty());  // kept, not yet sent
+        EXPECT_TRUE(run.Db().Query("SELECT Code FROM Dst").empty());  // kept, not yet sent
         run.Set(CodeOf(3), NameOf(3), "3");
         run.Cmd().Execute();
-        EXPECT_EQ(run.Db().Rows("SELECT Code, Name, Num FROM Dst ORDER BY rowid"),
+        EXPECT_EQ(run.Db().Query("SELECT Code, Name, Num FROM Dst ORDER BY rowid"),
                   ExpectedRows(1, 3));
         run.Set(CodeOf(4), NameOf(4), "4");
         run.Cmd().ExecuteDeferred(4);
         run.Cn().Close();
-        EXPECT_EQ(run.Db().Rows("SELECT Code, Name, Num FROM Dst ORDER BY rowid"),
+        EXPECT_EQ(run.Db().Query("SELECT Code, Name, Num FROM Dst ORDER BY rowid"),
                   ExpectedRows(1, 4));
     }
-    SqliteFile db({kTable});
+    TempSqliteDb db({kTable});
     {
         auto cn = std::make_unique<Connection>();
         cn->SetProvider("sqloledb");
         cn->SetProperty("Data Source", std::string("odbc:Driver={") + testing::kSqliteDriver +
-                                           "};NoCreat=1;Database=" + db.Path().string() + ";");
+                                           "};NoCreat=1;Database=" + db.Path() + ";");
         cn->Open();
         auto cmd = std::make_unique<Command>();
         cmd->SetActiveConnection(*cn);
@@ -260,7 +260,7 @@ TEST(OdbcBatch, KeptRowsAreSentByExecuteCloseAndDrop) {
         cmd->Parameters().Item(0).Value = "A";
         cmd->ExecuteDeferred(1);
         cmd.reset();
-        EXPECT_EQ(db.Rows("SELECT Code FROM Dst"), (std::vector<Row>{{"A"}}));
+        EXPECT_EQ(db.Query("SELECT Code FROM Dst"), (std::vector<Row>{{"A"}}));
     }
 }
 

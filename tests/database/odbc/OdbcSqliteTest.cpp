@@ -11,18 +11,20 @@
 #include "database/Command.h"
 #include "database/Connection.h"
 #include "database/Recordset.h"
+#include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcTestEnvironment.h"
-#include "database/odbc/SqliteFile.h"
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer::database {
 namespace {
 
 using ::testing::ContainsRegex;
+using testing::ExpectError;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::SqliteFile;
-using Row = SqliteFile::Row;
+using testing::TempSqliteDb;
+using Row = TempSqliteDb::Row;
 
 constexpr const char* kSqlState = R"(\[[0-9A-Z]{5}\] )";
 
@@ -38,24 +40,14 @@ std::unique_ptr<Connection> OpenOdbc(const std::string& connectionString,
     return cn;
 }
 
-std::string DriverFor(const SqliteFile& db) {
+std::string DriverFor(const TempSqliteDb& db) {
     // NoCreat: a mistyped path fails instead of making an empty database.
-    return std::string("Driver={") + testing::kSqliteDriver +
-           "};NoCreat=1;Database=" + db.Path().string() + ";";
-}
-
-Error ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return Error(0, "");
+    return std::string("Driver={") + testing::kSqliteDriver + "};NoCreat=1;Database=" + db.Path() +
+           ";";
 }
 
 TEST(OdbcSqlite, ReadsRowsWithFieldInformationAndNulls) {
-    SqliteFile db({
+    TempSqliteDb db({
         "CREATE TABLE Src (Code VARCHAR(30), Fixed CHAR(10), Wide NVARCHAR(20), Note TEXT,"
         " Num INTEGER, Big BIGINT, Stamp DATETIME)",
         "INSERT INTO Src VALUES ('A', 'f', 'Zürich – 東京 🌲', 'long text', 7, 9000000000,"
@@ -111,7 +103,7 @@ TEST(OdbcSqlite, ReadsLongValuesWholeAcrossPieces) {
     // pieces and multibyte characters must come out whole.
     std::string value = std::string(4094, 'a') + "🌲" + std::string(10000, 'b');
     for (int i = 0; i < 3000; ++i) value += "é東";
-    SqliteFile db({"CREATE TABLE T (V TEXT)"});
+    TempSqliteDb db({"CREATE TABLE T (V TEXT)"});
     db.Exec("INSERT INTO T VALUES ('" + value + "')");
     auto cn = OpenOdbc(DriverFor(db));
     Recordset rs;
@@ -124,7 +116,7 @@ TEST(OdbcSqlite, ReadsLongValuesWholeAcrossPieces) {
 }
 
 TEST(OdbcSqlite, EmptyResultSetsBothFlags) {
-    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"});
+    TempSqliteDb db({"CREATE TABLE T (V VARCHAR(5))"});
     auto cn = OpenOdbc(DriverFor(db));
     Recordset rs;
     rs.Open("SELECT V FROM T", *cn);
@@ -135,7 +127,7 @@ TEST(OdbcSqlite, EmptyResultSetsBothFlags) {
 
 class OdbcSqliteInsert : public ::testing::Test {
 protected:
-    SqliteFile db{
+    TempSqliteDb db{
         {"CREATE TABLE Dst ([Code] VARCHAR(30) PRIMARY KEY, [Parent Code] VARCHAR(30),"
          " [Wide] NVARCHAR(40), [Prefix_1] CHAR(1), [Num] INTEGER)"}};
     std::unique_ptr<Connection> cn = OpenOdbc(DriverFor(db));
@@ -174,8 +166,8 @@ TEST_F(OdbcSqliteInsert, BindsParametersByPositionForEveryRow) {
     // wide text longer than the first row's.
     Insert("B'; DROP TABLE Dst; --", "A", "Zürich – 東京 🌲 and a longer text", "?", "-20");
     Insert("C", "", "", " ", "3");
-    EXPECT_EQ(db.Rows("SELECT Code, [Parent Code], Wide, Prefix_1, Num, typeof(Num) FROM Dst "
-                      "ORDER BY rowid"),
+    EXPECT_EQ(db.Query("SELECT Code, [Parent Code], Wide, Prefix_1, Num, typeof(Num) FROM Dst "
+                       "ORDER BY rowid"),
               (std::vector<Row>{
                   {"A", "____", "x", " ", "1", "integer"},
                   {"B'; DROP TABLE Dst; --", "A", "Zürich – 東京 🌲 and a longer text", "?", "-20",
@@ -187,73 +179,73 @@ TEST_F(OdbcSqliteInsert, BindsParametersByPositionForEveryRow) {
 TEST_F(OdbcSqliteInsert, RefusedRowFailsWithDiagnosticAndEarlierRowsStay) {
     Insert("A", "", "", " ", "1");
     Insert("B", "A", "", " ", "2");
-    const Error error = ErrorOf([&] { Insert("A", "B", "", " ", "3"); });
-    EXPECT_EQ(error.Number(), Error::kDatabase);
-    EXPECT_THAT(error.Text(), HasSubstr("could not run the statement"));
-    EXPECT_THAT(error.Text(), ContainsRegex(kSqlState));
-    EXPECT_THAT(error.Text(), HasSubstr("UNIQUE constraint failed"));
+    const std::string error =
+        ExpectError(Error::kDatabase, [&] { Insert("A", "B", "", " ", "3"); });
+    EXPECT_THAT(error, HasSubstr("could not run the statement"));
+    EXPECT_THAT(error, ContainsRegex(kSqlState));
+    EXPECT_THAT(error, HasSubstr("UNIQUE constraint failed"));
     // Autocommit: a second client sees the rows before the refused one, and the command goes on.
-    EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), (std::vector<Row>{{"A"}, {"B"}}));
+    EXPECT_EQ(db.Query("SELECT Code FROM Dst ORDER BY rowid"), (std::vector<Row>{{"A"}, {"B"}}));
     Insert("C", "B", "", " ", "4");
-    EXPECT_EQ(db.Rows("SELECT count(*) FROM Dst"), (std::vector<Row>{{"3"}}));
+    EXPECT_EQ(db.Query("SELECT count(*) FROM Dst"), (std::vector<Row>{{"3"}}));
 }
 
 TEST_F(OdbcSqliteInsert, MarkerCountThatDiffersFromTheParametersFails) {
     cmd.CommandText = "INSERT INTO Dst (Code, Num) VALUES (?, ?)";
-    const Error error = ErrorOf([&] { Insert("A", "", "", " ", "1"); });
-    EXPECT_THAT(error.Text(), HasSubstr("2 parameter markers but the command has 5 parameters"));
-    EXPECT_TRUE(db.Rows("SELECT * FROM Dst").empty());
+    const std::string error = ExpectError(Error::kDatabase, [&] { Insert("A", "", "", " ", "1"); });
+    EXPECT_THAT(error, HasSubstr("2 parameter markers but the command has 5 parameters"));
+    EXPECT_TRUE(db.Query("SELECT * FROM Dst").empty());
 }
 
 TEST_F(OdbcSqliteInsert, CommandOfAClosedConnectionFailsAndOutlivesItSafely) {
     Insert("A", "", "", " ", "1");
     cn->Close();
-    EXPECT_THAT(ErrorOf([&] { Insert("B", "", "", " ", "2"); }).Text(), HasSubstr("closed"));
+    EXPECT_THAT(ExpectError(Error::kDatabase, [&] { Insert("B", "", "", " ", "2"); }),
+                HasSubstr("closed"));
     cn.reset();  // the prepared statement is freed with the session, not after it
-    EXPECT_EQ(db.Rows("SELECT Code FROM Dst"), (std::vector<Row>{{"A"}}));
+    EXPECT_EQ(db.Query("SELECT Code FROM Dst"), (std::vector<Row>{{"A"}}));
 }
 
 TEST(OdbcSqlite, ErrorsCarryEveryDiagnosticWithItsState) {
-    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"});
+    TempSqliteDb db({"CREATE TABLE T (V VARCHAR(5))"});
     auto cn = OpenOdbc(DriverFor(db));
     Recordset rs;
-    const Error query = ErrorOf([&] { rs.Open("SELECT V FROM Missing", *cn); });
-    EXPECT_EQ(query.Number(), Error::kDatabase);
-    EXPECT_THAT(query.Text(), ContainsRegex(std::string("could not run the query: ") + kSqlState));
-    EXPECT_THAT(query.Text(), HasSubstr("no such table: Missing"));
+    const std::string query =
+        ExpectError(Error::kDatabase, [&] { rs.Open("SELECT V FROM Missing", *cn); });
+    EXPECT_THAT(query, ContainsRegex(std::string("could not run the query: ") + kSqlState));
+    EXPECT_THAT(query, HasSubstr("no such table: Missing"));
 
     Command cmd;
     cmd.SetActiveConnection(*cn);
     cmd.CommandText = "INSERT INTO Missing VALUES (?)";
     cmd.Parameters().Append(Command::CreateParameter("V", adVarChar, adParamInput, 5));
     // This driver prepares lazily and refuses the statement when it first runs.
-    EXPECT_THAT(ErrorOf([&] { cmd.Execute(); }).Text(),
+    EXPECT_THAT(ExpectError(Error::kDatabase, [&] { cmd.Execute(); }),
                 ContainsRegex(std::string("could not (prepare|run) the statement: ") + kSqlState +
                               ".*no such table: Missing"));
 }
 
 TEST(OdbcSqlite, ConnectionFailuresCarryTheDriverManagersDiagnostic) {
-    const Error missingDsn = ErrorOf([] { OpenOdbc("DSN=NoSuchSource;"); });
-    EXPECT_EQ(missingDsn.Number(), Error::kDatabase);
-    EXPECT_THAT(missingDsn.Text(),
+    const std::string missingDsn =
+        ExpectError(Error::kDatabase, [] { OpenOdbc("DSN=NoSuchSource;"); });
+    EXPECT_THAT(missingDsn,
                 HasSubstr("the ODBC connection could not be opened: [IM002] [unixODBC]"));
-    EXPECT_THAT(ErrorOf([] { OpenOdbc("Driver={No Such Driver};"); }).Text(),
+    EXPECT_THAT(ExpectError(Error::kDatabase, [] { OpenOdbc("Driver={No Such Driver};"); }),
                 HasSubstr("[01000] [unixODBC][Driver Manager]Can't open lib 'No Such Driver'"));
 
-    const Error missingFile = ErrorOf([] {
+    const std::string missingFile = ExpectError(Error::kDatabase, [] {
         OpenOdbc(std::string("Driver={") + testing::kSqliteDriver +
                  "};NoCreat=1;Database=/nonexistent/x.db;PWD=secret-in-string;");
     });
-    EXPECT_THAT(missingFile.Text(), ContainsRegex(kSqlState));
-    EXPECT_THAT(missingFile.Text(), Not(HasSubstr("secret-in-string")));
+    EXPECT_THAT(missingFile, ContainsRegex(kSqlState));
+    EXPECT_THAT(missingFile, Not(HasSubstr("secret-in-string")));
 }
 
 TEST(OdbcSqlite, InitialCatalogIsAppendedAsTheDatabase) {
     // A name with blanks goes as it is, without braces, which this driver does not take.
-    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))", "INSERT INTO T VALUES ('ok')"},
-                  "a name with blanks.db");
-    auto cn = OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "};NoCreat=1",
-                       db.Path().string());
+    TempSqliteDb db({"CREATE TABLE T (V VARCHAR(5))", "INSERT INTO T VALUES ('ok')"},
+                    "a name with blanks.db");
+    auto cn = OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "};NoCreat=1", db.Path());
     Recordset rs;
     rs.Open("SELECT V FROM T", *cn);
     EXPECT_EQ(rs.Fields("V").Value(), std::optional<std::string_view>("ok"));
@@ -263,13 +255,14 @@ TEST(OdbcSqlite, InitialCatalogIsAppendedAsTheDatabase) {
 // a library of the caller's choice (LoadExt), and one in braces would create a file named
 // "{h.db". Both are refused before the driver sees the string.
 TEST(OdbcSqlite, ADatabaseNameThatTheDriverWouldReadAsKeywordsIsRefused) {
-    SqliteFile db({"CREATE TABLE T (V VARCHAR(5))"}, "h.db");
-    const std::string folder = db.Path().parent_path().string();
-    for (const std::string& name : {db.Path().string() + ";LoadExt=" + folder + "/ext.so;x=",
-                                    "{" + db.Path().string() + "}", folder + "/a=b.db"}) {
-        const Error error = ErrorOf(
-            [&] { OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "}", name); });
-        EXPECT_THAT(error.Text(), HasSubstr("no connection was attempted")) << name;
+    TempSqliteDb db({"CREATE TABLE T (V VARCHAR(5))"}, "h.db");
+    const std::string folder = db.Folder().string();
+    for (const std::string& name : {db.Path() + ";LoadExt=" + folder + "/ext.so;x=",
+                                    "{" + db.Path() + "}", folder + "/a=b.db"}) {
+        const std::string error = ExpectError(Error::kDatabase, [&] {
+            OpenOdbc(std::string("Driver={") + testing::kSqliteDriver + "}", name);
+        });
+        EXPECT_THAT(error, HasSubstr("no connection was attempted")) << name;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << name;
     }
 }

@@ -16,8 +16,8 @@
 #include "conversion/RunConversion.h"
 #include "database/Command.h"
 #include "database/Connection.h"
+#include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcTestEnvironment.h"
-#include "database/odbc/SqliteFile.h"
 #include "output/InsertBalancedRow.h"
 #include "platform/RecordingUserInterface.h"
 
@@ -25,8 +25,8 @@ namespace levelizer {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::SqliteFile;
-using Row = SqliteFile::Row;
+using testing::TempSqliteDb;
+using Row = TempSqliteDb::Row;
 
 std::optional<std::string> FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,9 +34,9 @@ std::optional<std::string> FileBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string DataSourceFor(const SqliteFile& db) {
+std::string DataSourceFor(const TempSqliteDb& db) {
     return std::string("odbc:Driver={") + testing::kSqliteDriver +
-           "};NoCreat=1;SyncPragma=off;Database=" + db.Path().string() + ";";
+           "};NoCreat=1;SyncPragma=off;Database=" + db.Path() + ";";
 }
 
 // Source rows: a flat hierarchy of `count` records N1, N2, ... whose parent ROOT is no record,
@@ -106,21 +106,21 @@ TEST(RunOverOdbc, FailureFoundAtABatchNamesTheFailingRecord) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SqliteFile db({"CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))",
-                       FlatSource(c.records, c.tops),
-                       "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 "
-                       "TEXT, Child_Prefix TEXT, CHECK (Code <> 'N" +
-                           std::to_string(c.failing) + "'))"});
-        const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
+        TempSqliteDb db({"CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))",
+                         FlatSource(c.records, c.tops),
+                         "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 "
+                         "TEXT, Child_Prefix TEXT, CHECK (Code <> 'N" +
+                             std::to_string(c.failing) + "'))"});
+        const std::string status = (db.Folder() / "TRVL3.txt").string();
         ScopedRecordingUserInterface ui;
         EXPECT_FALSE(RunConversion(FlatRun(status, DataSourceFor(db), "")));
         EXPECT_EQ(FileBytes(status), "FAILURE");
-        EXPECT_EQ(FileBytes(db.Path().parent_path() / "TRVL3.log"), c.log);
+        EXPECT_EQ(FileBytes(db.Folder() / "TRVL3.log"), c.log);
         ASSERT_EQ(ui->messages.size(), 1u);
         EXPECT_EQ(ui->messages[0].caption, "Levelizer");
         EXPECT_THAT(ui->messages[0].text, HasSubstr("CHECK constraint failed"));
         // The rows before the failing record stay, in order; none after it is written.
-        EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), Codes(1, c.failing - 1));
+        EXPECT_EQ(db.Query("SELECT Code FROM Dst ORDER BY rowid"), Codes(1, c.failing - 1));
     }
 }
 
@@ -132,21 +132,22 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
         "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))", source,
         "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 TEXT,"
         " Child_Prefix TEXT)"};
-    SqliteFile overOdbc(statements);
-    SqliteFile embedded(statements);
-    const auto run = [](const SqliteFile& db, const std::string& server, const std::string& file) {
-        const std::string status = (db.Path().parent_path() / "TRVL3.txt").string();
+    TempSqliteDb overOdbc(statements);
+    TempSqliteDb embedded(statements);
+    const auto run = [](const TempSqliteDb& db, const std::string& server,
+                        const std::string& file) {
+        const std::string status = (db.Folder() / "TRVL3.txt").string();
         ScopedRecordingUserInterface ui;
         EXPECT_TRUE(RunConversion(FlatRun(status, server, file)));
         EXPECT_EQ(FileBytes(status), "SUCCESS");
         EXPECT_TRUE(ui->messages.empty());
-        return db.Rows(
+        return db.Query(
             "SELECT Code, ParentCode, Level_1, Prefix_1, Child_Prefix FROM Dst ORDER BY rowid");
     };
     const auto written = run(overOdbc, DataSourceFor(overOdbc), "");
     ASSERT_EQ(written.size(), 2500u);
     EXPECT_EQ(written[1799][0], "N1800");
-    EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path().string()));
+    EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path()));
 }
 
 // A row that fails in the row insertion itself comes after the rows kept before it: a refused
@@ -168,7 +169,7 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SqliteFile db(
+        TempSqliteDb db(
             {"CREATE TABLE Dst (Code TEXT, Code2 TEXT, Par TEXT, Par2 TEXT,"
              " Child_Prefix TEXT, UNIQUE (Code, Code2))"});
         database::Connection cn;
@@ -194,14 +195,14 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
         ScopedRecordingUserInterface ui;
         ASSERT_TRUE(insert("A,1", 1));
         ASSERT_TRUE(insert(c.secondChild, 2));
-        EXPECT_TRUE(db.Rows("SELECT Code FROM Dst").empty());  // both kept for the batch
+        EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());  // both kept for the batch
         EXPECT_FALSE(insert("C", 3));  // a two-part key without its second part
         EXPECT_EQ(failedRow, c.failedRow);
         ASSERT_EQ(ui->messages.size(), 1u);
         EXPECT_EQ(ui->messages[0].caption, "Levelizer");
         EXPECT_THAT(ui->messages[0].text, HasSubstr(c.text));
         EXPECT_TRUE(FlushBalancedRows(cmd, failedRow));  // nothing is left to send
-        EXPECT_EQ(db.Rows("SELECT Code FROM Dst ORDER BY rowid"), c.rows);
+        EXPECT_EQ(db.Query("SELECT Code FROM Dst ORDER BY rowid"), c.rows);
     }
 }
 

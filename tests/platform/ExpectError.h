@@ -1,0 +1,30 @@
+#pragma once
+
+// The one way the tests expect an error: run a call, and fail the test unless it raises the
+// program's Error with the number given.
+//
+//   const std::string text = ExpectError(Error::kDuplicateKey, [&] { records.Add(...); });
+//   EXPECT_THAT(text, HasSubstr("'A'"));
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Error.h"
+
+namespace levelizer::testing {
+
+// The error's text, or "" when no Error came (the failure is recorded then).
+template <typename Call>
+std::string ExpectError(int number, Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), number) << error.what();
+        return error.Text();
+    }
+    ADD_FAILURE() << "no error " << number;
+    return {};
+}
+
+}  // namespace levelizer::testing
