@@ -17,10 +17,13 @@ struct ProcessLimits {
     std::optional<long> fileSizeLimit;
     // RLIMIT_AS in bytes: an allocation past it fails, as when the machine's memory runs out.
     std::optional<long> addressSpaceLimit;
+#ifndef _WIN32
     // Run under this user and group (and no supplementary groups) instead of the caller's.
     std::optional<uid_t> user;
     std::optional<gid_t> group;
+#endif
 };
+// On Windows the limits are not made; a test that sets one is POSIX by nature.
 
 // A process that runs while the test goes on: it can be looked at (/proc), stopped, killed and
 // waited for. Its stdout and stderr go to files of its own, read when it is waited for. The
@@ -42,6 +45,9 @@ public:
 private:
     TemporaryFolder outputs_;
     pid_t pid_ = -1;
+#ifdef _WIN32
+    void* process_ = nullptr;  // the process handle
+#endif
     bool reaped_ = false;
     int status_ = 0;
 };

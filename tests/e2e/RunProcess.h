@@ -36,7 +36,8 @@ ProcessOutcome RunProcess(const ProcessStart& start);
 // uses its console form: messages on stderr, nothing waits for a person.
 std::map<std::string, std::optional<std::string>> ConsoleEnvironment();
 
-// A fresh folder under /tmp, removed with everything in it when the object goes.
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// object goes.
 class TemporaryFolder {
 public:
     TemporaryFolder();

@@ -71,7 +71,7 @@ TEST_F(Startup, ThePasswordIsNeitherShownNorWritten) {
 }
 
 TEST_F(Startup, AFailedGatheringLeavesTheStatusFileAtFailure) {
-    fs::path status = StatusPath();
+    const std::string status = StatusPath();
     { std::ofstream(status) << "SUCCESS"; }
     std::vector<std::string> args = StatusSwitch();
     args.insert(args.end(), {"/n", "True", "/l", "40000", "/T", "True"});
@@ -86,7 +86,7 @@ TEST_F(Startup, ARunThatCannotSucceedEndsWithStatusOne) {
     std::vector<std::string> args = StatusSwitch();
     args.insert(args.end(),
                 {"/i", "Src", "/o", "Dst", "/n", "False", "/l", "3", "/c", "Code", "/p",
-                 "ParentCode", "/S", "sqlite", "/D", folder_ / "missing.db", "/T", "True"});
+                 "ParentCode", "/S", "sqlite", "/D", folder_.Path() + "/missing.db", "/T", "True"});
     ProcessOutcome outcome = Run(args);
     EXPECT_TRUE(outcome.Exited(1)) << outcome.err;
     EXPECT_EQ(ReadFileBytes(StatusPath()), "FAILURE");

@@ -20,6 +20,10 @@ void SecureStandardStreams() noexcept {
             _close(opened);
         }
     }
+    // What the program writes reaches a pipe or file as the same bytes as on Linux; the text
+    // mode would make every line end CR LF.
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
 }
 
 }  // namespace levelizer

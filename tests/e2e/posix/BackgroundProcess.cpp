@@ -1,4 +1,4 @@
-#include "BackgroundProcess.h"
+#include "e2e/BackgroundProcess.h"
 
 #include <fcntl.h>
 #include <grp.h>
