@@ -6,8 +6,12 @@
 namespace levelizer {
 
 // The one error type of the program: a number that tells the kind of failure and a text that
-// says what went wrong with what. Few places catch errors: the two output procedures, the run's
-// own failure roads, and the process entry and the window's buttons, which show them.
+// says what went wrong with what. Few places stop an error and make it an outcome: opening the
+// connection (no connection; the reason goes to stderr), the two output procedures (shown in a
+// box, told by their result), and the process entry (shown, the status file left at
+// "FAILURE", a non-zero exit); the window's Continue button catches too, since no error may
+// escape into the window's event loop. Other catches add to an error and throw it on, or drop
+// only a better guess.
 class Error : public std::runtime_error {
 public:
     static constexpr int kInvalidArgument = 5;
