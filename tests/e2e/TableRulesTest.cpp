@@ -101,10 +101,9 @@ TEST_P(TableRules, RowsTheTableLeavesOutAreCountedAndTheRunStillSucceeds) {
     }
 }
 
-// A trigger's RAISE(ROLLBACK) at a row after the first batch: on the direct road the rows of
-// the open batch go with the transaction it ends, the committed batches stay, and the run says
-// what was lost. Through ODBC the rows go in INSERTs of many rows, each in autocommit: the one
-// the trigger refuses goes again row by row, so every row before the trigger's is kept.
+// A trigger's RAISE(ROLLBACK) at a row after the first batch: the rows of the open batch go
+// with the transaction it ends, on the direct road as through ODBC, where the rows are sent in
+// batches of their own; the committed batches stay, and the direct road says what was lost.
 TEST_P(TableRules, ATriggerThatRollsBackEndsTheRunAndSaysWhatWasKept) {
     constexpr long kBatch = 5000;  // the first batch of the direct road
     FlatSource(kBatch + 2005);
@@ -119,8 +118,9 @@ TEST_P(TableRules, ATriggerThatRollsBackEndsTheRunAndSaysWhatWasKept) {
         EXPECT_TRUE(Contains(outcome.err, "rolled back the rows written since the last commit"))
             << outcome.err;
     } else {
-        EXPECT_EQ(Count(), kBatch + 2004);
-        EXPECT_TRUE(Contains(outcome.err, "no more rows")) << outcome.err;
+        EXPECT_GT(Count(), 0);
+        EXPECT_LT(Count(), kBatch + 2004);
+        EXPECT_TRUE(Contains(outcome.err, "roll back")) << outcome.err;
     }
 }
 

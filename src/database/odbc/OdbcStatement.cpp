@@ -206,6 +206,10 @@ void OdbcStatement::Send() {
 }
 
 bool OdbcStatement::SendAsArray() {
+    return SendInTransaction(&OdbcStatement::ExecuteArray);
+}
+
+bool OdbcStatement::SendInTransaction(bool (OdbcStatement::*send)()) {
     OdbcSession& session = statement_.Session();
     const SQLHDBC connection = session.Connection();
     if (!SQL_SUCCEEDED(SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT,
@@ -213,7 +217,7 @@ bool OdbcStatement::SendAsArray() {
         useArrays_ = false;
         return false;
     }
-    bool written = ExecuteArray();
+    bool written = (this->*send)();
     if (written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT)))
         written = false;  // nothing is written; the rows going one by one show which one fails
     if (written) {
@@ -314,20 +318,44 @@ void OdbcStatement::ResetArrayAttributes() noexcept {
 }
 
 void OdbcStatement::SendAsMultiRowInserts() {
+    // Where the database has transactions, a batch goes in one, so that its statements cost
+    // one commit (one flush of the database's log) instead of one each; a refused statement
+    // rolls the batch back and its rows go again one by one, as a refused array's do.
+    if (useArrays_) {
+        if (!SendInTransaction(&OdbcStatement::ExecuteMultiRowBatch)) SendOneByOne();
+        return;
+    }
+    // Without transactions each statement stands alone, atomic by itself.
     batch_.LayOut(arrays_);
     for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
         const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
-        if (count < 2 || !ExecuteMultiRow(first, count)) {
+        std::optional<std::int64_t> stored = 0;
+        if (!ExecuteMultiRow(first, count, stored)) {
             // The refused INSERT wrote nothing; its rows go one by one, so that the ones
             // before the refused row are written and its own error is the one reported.
             SendOneByOne(first);
             return;
         }
-        ++batchesSent_;
+        if (rowsStored_ && stored)
+            *rowsStored_ += *stored;
+        else
+            rowsStored_.reset();
     }
 }
 
-bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count) {
+bool OdbcStatement::ExecuteMultiRowBatch() {
+    batch_.LayOut(arrays_);
+    std::optional<std::int64_t> stored = 0;
+    for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
+        const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
+        if (!ExecuteMultiRow(first, count, stored)) return false;
+    }
+    arrayRows_ = stored;  // counted once the batch is committed
+    return true;
+}
+
+bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
+                                    std::optional<std::int64_t>& stored) {
     std::unique_ptr<OdbcStatementHandle>& handle =
         count == rowsPerInsert_ ? fullInsert_ : restInsert_;
     if (handle && &handle == &restInsert_ && restRows_ != count) handle.reset();
@@ -354,8 +382,6 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count) {
         }
     }
     bool written = SQL_SUCCEEDED(SQLExecute(statement));
-    // The rows it stored are counted only once it is known to be written as a whole.
-    std::optional<std::int64_t> stored = 0;
     if (written) CountRows(stored, statement);
     while (written) {
         const SQLRETURN more = SQLMoreResults(statement);
@@ -364,12 +390,7 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count) {
         CountRows(stored, statement);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
-    if (written) {
-        if (rowsStored_ && stored)
-            *rowsStored_ += *stored;
-        else
-            rowsStored_.reset();
-    }
+    if (written) ++batchesSent_;
     return written;
 }
 

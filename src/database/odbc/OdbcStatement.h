@@ -22,12 +22,11 @@ inline constexpr std::size_t kOdbcBatchRows = 1000;
 // in the order the command appended them, each with the SQL type its DataType code gives; the
 // values travel as text and the driver converts them.
 //
-// Rows given to ExecuteDeferred are kept and sent together. For an INSERT of one row of
-// markers on a database other than SQL Server, they go as one INSERT of many rows (see
-// MultiRowInsert), which every such driver sends in one round trip, while psqlODBC sends
-// parameter arrays row by row; each such statement is atomic, and one that is refused is sent
-// again row by row up to the row that fails. Otherwise they go as parameter arrays, in a
-// transaction of their own, where the driver has both. When any row of such a batch fails,
+// Rows given to ExecuteDeferred are kept and sent together, in a transaction of their own
+// where the driver has transactions. For an INSERT of one row of markers on a database other
+// than SQL Server, they go as INSERTs of many rows (see MultiRowInsert), which every such driver
+// sends in one round trip each, while psqlODBC sends parameter arrays row by row; otherwise
+// they go as parameter arrays, where the driver takes them. When any row of such a batch fails,
 // the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
 // row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
 // it stay, it and the rows after it are not written, and its own error is the one reported.
@@ -72,8 +71,14 @@ private:
     void SendOneByOne(std::size_t first = 0);
     // Sends the kept rows as INSERTs of many rows; RowError for a refused one.
     void SendAsMultiRowInserts();
-    // Runs the INSERT of `count` rows from `first` of the laid-out batch; false when refused.
-    bool ExecuteMultiRow(std::size_t first, std::size_t count);
+    // Every row of the batch as INSERTs of many rows; false at the first one refused.
+    bool ExecuteMultiRowBatch();
+    // Runs the INSERT of `count` rows from `first` of the laid-out batch, adding the rows the
+    // database reports stored to `stored`; false when refused.
+    bool ExecuteMultiRow(std::size_t first, std::size_t count, std::optional<std::int64_t>& stored);
+    // Runs `send` with autocommit off and commits what it sent, or rolls it back when it
+    // answers false; false then, and when the driver cannot leave autocommit.
+    bool SendInTransaction(bool (OdbcStatement::*send)());
 
     OdbcStatementHandle statement_;
     std::shared_ptr<OdbcSession> session_;
