@@ -82,20 +82,6 @@ void frmMain::GetCommandLine() {
 }
 
 bool frmMain::ApplySwitch(const std::string& name, const std::string& value, bool secretToken) {
-    struct Setting {
-        const char* name;
-        std::string frmMain::*text;
-    };
-    static const Setting kSettings[] = {
-        {"i", &frmMain::txtInputTable},     {"o", &frmMain::txtOutputTable},
-        {"n", &frmMain::txtIncludeParents}, {"l", &frmMain::txtDepth},
-        {"c", &frmMain::txtChildColumn},    {"p", &frmMain::txtParentColumn},
-        {"d", &frmMain::txtDescColumn},     {"t", &frmMain::txtContextColumn},
-        {"S", &frmMain::txtServerName},     {"D", &frmMain::txtDatabase},
-        {"T", &frmMain::txtTrusted},        {"U", &frmMain::TxtUserName},
-        {"P", &frmMain::TxtPassword},
-    };
-
     if (name == "N") {
         try {
             mstrStatusFile = StatusFiles::FromSwitch(value).StatusPath();
@@ -110,8 +96,8 @@ bool frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
         m_commandline = true;
         return true;
     }
-    for (const Setting& setting : kSettings) {
-        if (name == setting.name) {
+    for (const SettingText& setting : kSettingTexts) {
+        if (name == setting.switchName) {
             this->*setting.text = value;
             m_commandline = true;
             return true;

@@ -21,7 +21,8 @@ public:
     // `argumentText` is the process's command line after the program's name, as one text.
     frmMain(std::string argumentText, ConversionRunner runConversion);
 
-    // The thirteen setting texts, one per text box of the settings window.
+    // The thirteen setting texts, one per text box of the settings window; kSettingTexts below
+    // gives the switch and the box of each.
     std::string txtInputTable;
     std::string txtOutputTable;
     std::string txtIncludeParents;
@@ -74,6 +75,31 @@ private:
     ProgramEnder endProgram_;
     SettingsWindow* window_ = nullptr;
     bool lastRunSucceeded_ = false;
+};
+
+// Every setting text of the form with the switch that sets it from the command line and the
+// settings window's text box that shows it (the box has the text's name). The switch N, which
+// names the status file, has no text box.
+struct SettingText {
+    const char* switchName;
+    const char* name;
+    std::string frmMain::*text;
+};
+
+inline constexpr SettingText kSettingTexts[] = {
+    {"i", "txtInputTable", &frmMain::txtInputTable},
+    {"o", "txtOutputTable", &frmMain::txtOutputTable},
+    {"n", "txtIncludeParents", &frmMain::txtIncludeParents},
+    {"l", "txtDepth", &frmMain::txtDepth},
+    {"c", "txtChildColumn", &frmMain::txtChildColumn},
+    {"p", "txtParentColumn", &frmMain::txtParentColumn},
+    {"d", "txtDescColumn", &frmMain::txtDescColumn},
+    {"t", "txtContextColumn", &frmMain::txtContextColumn},
+    {"S", "txtServerName", &frmMain::txtServerName},
+    {"D", "txtDatabase", &frmMain::txtDatabase},
+    {"T", "txtTrusted", &frmMain::txtTrusted},
+    {"U", "TxtUserName", &frmMain::TxtUserName},
+    {"P", "TxtPassword", &frmMain::TxtPassword},
 };
 
 }  // namespace levelizer

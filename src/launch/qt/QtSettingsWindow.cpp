@@ -21,28 +21,6 @@ namespace levelizer {
 
 namespace {
 
-// Which setting text of the form each text box shows.
-struct BoxText {
-    const char* box;
-    std::string frmMain::*text;
-};
-
-constexpr BoxText kBoxTexts[] = {
-    {"txtInputTable", &frmMain::txtInputTable},
-    {"txtOutputTable", &frmMain::txtOutputTable},
-    {"txtIncludeParents", &frmMain::txtIncludeParents},
-    {"txtDepth", &frmMain::txtDepth},
-    {"txtChildColumn", &frmMain::txtChildColumn},
-    {"txtParentColumn", &frmMain::txtParentColumn},
-    {"txtDescColumn", &frmMain::txtDescColumn},
-    {"txtContextColumn", &frmMain::txtContextColumn},
-    {"txtServerName", &frmMain::txtServerName},
-    {"txtDatabase", &frmMain::txtDatabase},
-    {"txtTrusted", &frmMain::txtTrusted},
-    {"TxtUserName", &frmMain::TxtUserName},
-    {"TxtPassword", &frmMain::TxtPassword},
-};
-
 // The platform's default font may be wider than the one the layout was drawn for; a caption
 // that would be cut off in its place is set a little smaller instead, so that it reads whole
 // and the layout stays as it is.
@@ -137,15 +115,15 @@ void QtSettingsWindow::Show(frmMain& form) {
 }
 
 void QtSettingsWindow::CopyTextsFromForm() {
-    for (const BoxText& binding : kBoxTexts) {
-        auto* box = findChild<QLineEdit*>(QString::fromUtf8(binding.box));
+    for (const SettingText& binding : kSettingTexts) {
+        auto* box = findChild<QLineEdit*>(QString::fromUtf8(binding.name));
         box->setText(QString::fromStdString(form_->*binding.text));
     }
 }
 
 void QtSettingsWindow::CopyTextsToForm() {
-    for (const BoxText& binding : kBoxTexts) {
-        const auto* box = findChild<QLineEdit*>(QString::fromUtf8(binding.box));
+    for (const SettingText& binding : kSettingTexts) {
+        const auto* box = findChild<QLineEdit*>(QString::fromUtf8(binding.name));
         form_->*binding.text = box->text().toStdString();
     }
 }
