@@ -25,5 +25,15 @@ wineboot -u >/dev/null 2>&1
 wineserver -w
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-bash tests/windows/demo_matches_linux.sh "$linux_build/src/levelizer" "$build/bin/levelizer.exe"
+# Without a display, as on a build machine: a run without switches then takes the console and
+# waits for nobody.
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+env -u DISPLAY -u WAYLAND_DISPLAY \
+    bash tests/windows/demo_matches_linux.sh "$linux_build/src/levelizer" "$build/bin/levelizer.exe"
+
+# The native window on a display of its own, once every other wine process has ended, so that
+# wine's desktop belongs to that display: both windows found by their caption, the message
+# over the window, and closing it ends the program.
+wineserver -w
+LEVELIZER_EXE="$PWD/$build/bin/levelizer.exe" xvfb-run -a -s '-screen 0 1024x768x24' \
+    bash tests/launch/qt/xvfb_startup.sh "$PWD/tests/windows/wine-levelizer.sh"

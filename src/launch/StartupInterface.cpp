@@ -3,6 +3,9 @@
 #include "platform/ConsoleUserInterface.h"
 #include "platform/UserInterface.h"
 
+#ifdef _WIN32
+#include "launch/windows/Win32Startup.h"
+#endif
 #if LEVELIZER_WITH_QT
 #include "launch/qt/QtStartup.h"
 #include "platform/qt/DisplayProbes.h"
@@ -27,6 +30,9 @@ std::unique_ptr<StartupInterface> ChooseStartupInterface() {
     if (auto platform = ChooseQtPlatform(ReadDisplayEnvironment(), SystemDisplayProbes())) {
         return std::make_unique<QtStartup>(*platform);
     }
+#endif
+#ifdef _WIN32
+    if (auto desktop = MakeDesktopStartup()) return desktop;
 #endif
     InstallUserInterface(std::make_unique<ConsoleUserInterface>());
     return std::make_unique<ConsoleStartup>();

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "launch/SettingsBoxTexts.h"
+#include "launch/SettingsWindowLayout.h"
+#include "launch/Twips.h"
 #include "launch/frmMain.h"
 #include "launch/qt/LevelizerIcon.h"
-#include "launch/qt/SettingsWindowLayout.h"
-#include "launch/qt/Twips.h"
 
 namespace levelizer {
 
@@ -46,7 +47,7 @@ QWidget* MakeControl(const ControlLayout& control, QWidget* window) {
         }
         case ControlKind::TextBox: {
             auto* box = new QLineEdit(window);
-            if (std::string_view(control.name) == "TxtPassword") {
+            if (std::string_view(control.name) == kPasswordBox) {
                 box->setEchoMode(QLineEdit::Password);
             }
             return box;

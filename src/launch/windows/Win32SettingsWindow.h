@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "launch/SettingsWindow.h"
+
+namespace levelizer {
+
+// The settings window of the Windows program, drawn from the same layout table as the Qt
+// window: every control in its place in twips through the screen's resolution, the tab order
+// of the table, the password masked, Continue and Exit.
+class Win32SettingsWindow : public SettingsWindow {
+public:
+    // Throws std::runtime_error when the window cannot be made (no desktop to draw on).
+    Win32SettingsWindow();
+    ~Win32SettingsWindow() override;
+    Win32SettingsWindow(const Win32SettingsWindow&) = delete;
+    Win32SettingsWindow& operator=(const Win32SettingsWindow&) = delete;
+
+    void Show(frmMain& form) override;
+    HWND Handle() const { return window_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT Dispatch(UINT message, WPARAM w, LPARAM l);
+    HWND Control(const char* name) const;
+    void CopyTextsFromForm();
+    void CopyTextsToForm();
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    frmMain* form_ = nullptr;
+    std::vector<std::pair<std::string, HWND>> controls_;
+};
+
+}  // namespace levelizer

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ConsoleUserInterface.h"
+#include "platform/UserInterface.h"
+
+namespace levelizer {
+
+// The user interface of the Windows program on a desktop: MessageBoxW with the information and
+// critical icons, owned by the settings window while it is there so that a message stands over
+// it, and the wait cursor. Progress and the summary go to the console of a parent that has one,
+// as without a desktop.
+class Win32UserInterface : public UserInterface {
+public:
+    Win32UserInterface() = default;
+    ~Win32UserInterface() override;
+    Win32UserInterface(const Win32UserInterface&) = delete;
+    Win32UserInterface& operator=(const Win32UserInterface&) = delete;
+
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+    void SetBusy(bool busy) override;
+    void ShowProgress(const std::string& line) override { console_.ShowProgress(line); }
+    void EndProgress(const std::string& summary) override { console_.EndProgress(summary); }
+
+    // The window that message boxes belong to (a window handle), or null for none.
+    void SetOwner(void* window) { owner_ = window; }
+    // True while the wait cursor is asked for; the window shows it over itself.
+    static bool Busy();
+
+private:
+    ConsoleUserInterface console_;
+    void* owner_ = nullptr;
+};
+
+}  // namespace levelizer
