@@ -102,4 +102,7 @@ inline constexpr SettingText kSettingTexts[] = {
     {"P", "TxtPassword", &frmMain::TxtPassword},
 };
 
+// The one box whose text is masked.
+inline constexpr const char* kPasswordBox = "TxtPassword";
+
 }  // namespace levelizer

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "launch/SettingsBoxTexts.h"
 #include "launch/SettingsWindowLayout.h"
 #include "launch/Twips.h"
 #include "launch/frmMain.h"

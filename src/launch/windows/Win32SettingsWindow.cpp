@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "launch/SettingsBoxTexts.h"
 #include "launch/SettingsWindowLayout.h"
 #include "launch/Twips.h"
 #include "launch/frmMain.h"
@@ -145,13 +144,13 @@ HWND Win32SettingsWindow::Control(const char* name) const {
 }
 
 void Win32SettingsWindow::CopyTextsFromForm() {
-    for (const BoxText& binding : kBoxTexts)
-        SetWindowTextW(Control(binding.box), WideText(form_->*binding.text).c_str());
+    for (const SettingText& binding : kSettingTexts)
+        SetWindowTextW(Control(binding.name), WideText(form_->*binding.text).c_str());
 }
 
 void Win32SettingsWindow::CopyTextsToForm() {
-    for (const BoxText& binding : kBoxTexts) {
-        HWND box = Control(binding.box);
+    for (const SettingText& binding : kSettingTexts) {
+        HWND box = Control(binding.name);
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(
             GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
