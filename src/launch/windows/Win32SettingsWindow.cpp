@@ -81,7 +81,7 @@ Win32SettingsWindow::Win32SettingsWindow() {
         DWORD extended = 0;
         switch (control->kind) {
             case ControlKind::Label:
-                style |= SS_LEFT | SS_NOPREFIX;
+                style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
                 break;
             case ControlKind::TextBox:
                 className = L"EDIT";
@@ -102,7 +102,8 @@ Win32SettingsWindow::Win32SettingsWindow() {
             TwipsToPixels(control->width, dpiX), TwipsToPixels(control->height, dpiY), window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (!handle) throw std::runtime_error("a control of the settings window cannot be made");
-        if (font_) SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        HFONT font = control->kind == ControlKind::Label ? FittingFont(handle) : font_;
+        if (font) SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         controls_.emplace_back(control->name, handle);
     }
 }
@@ -112,7 +113,41 @@ Win32SettingsWindow::~Win32SettingsWindow() {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
+    for (HFONT font : smallerFonts_) DeleteObject(font);
     if (font_) DeleteObject(font_);
+}
+
+HFONT Win32SettingsWindow::FittingFont(HWND label) {
+    // The system's font may be wider than the one the layout was drawn for; a caption that
+    // would be cut off in its place is set a little smaller instead, so that it reads whole and
+    // the layout stays as it is.
+    if (!font_) return nullptr;
+    RECT room{};
+    GetClientRect(label, &room);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    LOGFONTW description{};
+    GetObjectW(font_, sizeof description, &description);
+    HDC dc = GetDC(label);
+    HFONT chosen = font_;
+    for (;;) {
+        HGDIOBJ previous = SelectObject(dc, chosen);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, previous);
+        const LONG height = description.lfHeight < 0 ? -description.lfHeight : description.lfHeight;
+        if (size.cx <= room.right || height <= 8) break;
+        description.lfHeight += description.lfHeight < 0 ? 1 : -1;
+        chosen = CreateFontIndirectW(&description);
+        if (!chosen) {
+            chosen = font_;
+            break;
+        }
+        smallerFonts_.push_back(chosen);
+    }
+    ReleaseDC(label, dc);
+    return chosen;
 }
 
 void Win32SettingsWindow::Show(frmMain& form) {

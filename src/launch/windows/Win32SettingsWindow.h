@@ -27,11 +27,13 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Dispatch(UINT message, WPARAM w, LPARAM l);
     HWND Control(const char* name) const;
+    HFONT FittingFont(HWND label);
     void CopyTextsFromForm();
     void CopyTextsToForm();
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
+    std::vector<HFONT> smallerFonts_;  // made for captions that would not fit
     frmMain* form_ = nullptr;
     std::vector<std::pair<std::string, HWND>> controls_;
 };
