@@ -98,41 +98,37 @@ void RefuseCommaInParts(std::string_view child1, std::string_view child2, std::s
 SourceOutcome ReadSource(RunState& state, database::Connection& connection,
                          const RunSettings& settings) {
     const std::string& InputTable = settings.InputTable;
-    const std::string& ChildColumn = settings.ChildColumn;
-    const std::string& ParentColumn = settings.ParentColumn;
-    const std::string& DescColumn = settings.DescColumn;
-    const std::string& ContextColumn = settings.ContextColumn;
     const ColumnSettings columns = settings.Columns();
     state.bTwoPartKey = columns.TwoPartKey();
     state.bDescription = columns.Description();
     state.bContext = columns.Context();
 
-    const std::string query =
-        database::BuildSourceQuery(InputTable, ChildColumn, ParentColumn, state.bDescription,
-                                   state.bContext, DescColumn, ContextColumn, state.bTwoPartKey);
+    const std::string query = database::BuildSourceQuery(
+        InputTable, columns.ChildColumn, columns.ParentColumn, state.bDescription, state.bContext,
+        columns.DescColumn, columns.ContextColumn, state.bTwoPartKey);
     database::Recordset reader;
     reader.Open(query, connection, database::adOpenDynamic);
     if (reader.Bof() || reader.Eof()) return SourceOutcome::EmptySource;
     reader.MoveFirst();
 
     // Every field is looked up by name once; the fields then follow the reader row by row.
-    const SourceField child1(reader, "Child1", ChildColumn, InputTable);
-    const SourceField parent1(reader, "Parent1", ParentColumn, InputTable);
+    const SourceField child1(reader, "Child1", columns.ChildColumn, InputTable);
+    const SourceField parent1(reader, "Parent1", columns.ParentColumn, InputTable);
     state.fields.child1 = child1.Type();
     state.fields.parent1 = parent1.Type();
     std::optional<SourceField> child2, parent2, description, context;
     if (state.bTwoPartKey) {
-        child2.emplace(reader, "Child2", ChildColumn, InputTable);
-        parent2.emplace(reader, "Parent2", ParentColumn, InputTable);
+        child2.emplace(reader, "Child2", columns.ChildColumn, InputTable);
+        parent2.emplace(reader, "Parent2", columns.ParentColumn, InputTable);
         state.fields.child2 = child2->Type();
         state.fields.parent2 = parent2->Type();
     }
     if (state.bDescription) {
-        description.emplace(reader, "AccDesc", DescColumn, InputTable);
+        description.emplace(reader, "AccDesc", columns.DescColumn, InputTable);
         state.fields.descSize = description->Size();
     }
     if (state.bContext) {
-        context.emplace(reader, "Context", ContextColumn, InputTable);
+        context.emplace(reader, "Context", columns.ContextColumn, InputTable);
         state.fields.context = context->Type();
     }
 
