@@ -38,6 +38,11 @@ bash tests/windows/zip_package_test.sh "$build"/package/levelizer-*-win64.zip
 # The native window on a display of its own, once every other wine process has ended, so that
 # wine's desktop belongs to that display: both windows found by their caption, the message
 # over the window, and closing it ends the program.
+# Its layout, tab order, masked password and buttons are tested there too (skipped above,
+# where no window can be made).
+wineserver -w
+xvfb-run -a -s '-screen 0 1024x768x24' \
+    wine "$build/bin/tests_launch.exe" --gtest_filter='Win32SettingsWindowTest.*' --gtest_brief=1
 wineserver -w
 LEVELIZER_EXE="$PWD/$build/bin/levelizer.exe" xvfb-run -a -s '-screen 0 1024x768x24' \
     bash tests/launch/qt/xvfb_startup.sh "$PWD/tests/windows/wine-levelizer.sh"

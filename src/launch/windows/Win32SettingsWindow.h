@@ -22,11 +22,12 @@ public:
 
     void Show(frmMain& form) override;
     HWND Handle() const { return window_; }
+    // The control of that name in the layout table, or null.
+    HWND Control(const char* name) const;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Dispatch(UINT message, WPARAM w, LPARAM l);
-    HWND Control(const char* name) const;
     HFONT FittingFont(HWND label);
     void CopyTextsFromForm();
     void CopyTextsToForm();
