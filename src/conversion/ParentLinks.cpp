@@ -1,6 +1,8 @@
 #include "conversion/ParentLinks.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace levelizer {
 
@@ -33,7 +35,7 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     using Links = ParentLinks;
     const std::vector<std::int32_t>& parent = links.parent;
     std::vector<std::uint32_t>& ancestors = links.ancestors;
-    std::vector<char>& shown = links.shown;
+    std::vector<std::unique_ptr<char[]>>& shown = links.shown;
     std::vector<std::uint32_t>& lowestShown = links.lowestShown;
     std::vector<std::uint16_t>& reach = links.reach;
     const std::size_t records = parent.size();
@@ -45,41 +47,52 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     lowestShown.clear();
     reach.assign(records, 0);
 
-    // The place in `shown` of a record, and of the parent key of a record, made at first use.
-    std::vector<std::uint32_t> shownRecord, shownParentKey;
+    // Copies a key and a description into `shown`; their place there. A block holds many; a
+    // text longer than a block gets a block of its own.
+    constexpr std::size_t kBlock = std::size_t{1} << Links::kShownBlockShift;
+    constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - Links::kShownBlockShift);
+    std::size_t used = kBlock;  // in the last block
     bool tooLarge = false;
     auto show = [&](std::string_view key, std::string_view description) {
         if (!withDescriptions) description = {};
-        const std::size_t place = shown.size();
         const std::size_t size = 2 * sizeof(std::uint32_t) + key.size() + description.size();
-        if (place + size >= kNone) {
-            tooLarge = true;
-            return std::uint32_t{0};
+        if (used + size > kBlock) {
+            if (shown.size() == kMostBlocks || key.size() + description.size() >= kNone) {
+                tooLarge = true;
+                return std::uint32_t{0};
+            }
+            shown.push_back(std::make_unique_for_overwrite<char[]>(std::max(size, kBlock)));
+            used = 0;
         }
+        const auto place =
+            static_cast<std::uint32_t>(((shown.size() - 1) << Links::kShownBlockShift) | used);
+        char* at = shown.back().get() + used;
         const std::uint32_t sizes[2] = {static_cast<std::uint32_t>(key.size()),
                                         static_cast<std::uint32_t>(description.size())};
-        const char* const bytes = reinterpret_cast<const char*>(sizes);
-        shown.insert(shown.end(), bytes, bytes + sizeof sizes);
-        shown.insert(shown.end(), key.begin(), key.end());
-        shown.insert(shown.end(), description.begin(), description.end());
-        return static_cast<std::uint32_t>(place);
+        std::memcpy(at, sizes, sizeof sizes);
+        at += sizeof sizes;
+        if (!key.empty()) std::memcpy(at, key.data(), key.size());
+        if (!description.empty())
+            std::memcpy(at + key.size(), description.data(), description.size());
+        used += size;
+        return place;
     };
+    // Below the tops every record stands at one place of the path while its branch is laid
+    // out, so the path keeps its place in `shown`. Ring records stand on the path again above
+    // their ring: their places are kept by record, from the first ring on.
+    std::vector<std::uint32_t> shownRecord;
+    bool onRing = false;
     auto shownOf = [&](std::uint32_t entry) {
         const std::int32_t serial = Links::EntrySerial(entry);
-        const bool keyOnly = Links::EntryKeyOnly(entry);
-        std::uint32_t& place =
-            (keyOnly ? shownParentKey : shownRecord)[static_cast<std::size_t>(serial)];
-        if (place == kNone) {
-            const ChildParent& record = collection.BySerial(serial);
-            place = keyOnly ? show(record.Parent(), std::string_view())
-                            : show(record.Child(), record.Description());
-        }
+        const ChildParent& record = collection.BySerial(serial);
+        if (Links::EntryKeyOnly(entry)) return show(record.Parent(), std::string_view());
+        if (!onRing) return show(record.Child(), record.Description());
+        std::uint32_t& place = shownRecord[static_cast<std::size_t>(serial)];
+        if (place == kNone) place = show(record.Child(), record.Description());
         return place;
     };
     const auto width = static_cast<std::size_t>(keptLevels);
     if (keptLevels > 0) {
-        shownRecord.assign(records, kNone);
-        shownParentKey.assign(records, kNone);
         ancestors.assign(records * width, 0);
     } else if (shownLevels > 0) {
         lowestShown.assign(records, 0);
@@ -157,19 +170,21 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     // full walk above it, laid out the same way round and round.
     for (std::size_t r = 0; r < records; ++r) {
         if (state[r] != kUnseen) continue;
-        auto onRing = static_cast<std::int32_t>(r);
-        while (state[static_cast<std::size_t>(onRing)] == kUnseen) {
-            state[static_cast<std::size_t>(onRing)] = kOnSearch;
-            onRing = parent[static_cast<std::size_t>(onRing)];
+        auto ringRecord = static_cast<std::int32_t>(r);
+        while (state[static_cast<std::size_t>(ringRecord)] == kUnseen) {
+            state[static_cast<std::size_t>(ringRecord)] = kOnSearch;
+            ringRecord = parent[static_cast<std::size_t>(ringRecord)];
         }
+        if (!onRing && keptLevels > 0) shownRecord.assign(records, kNone);
+        onRing = true;
         path.assign(limit + 1, 0);
         pathShown.assign(limit + 1, kNone);
-        std::int32_t above = onRing;
+        std::int32_t above = ringRecord;
         for (std::size_t k = limit + 1; k-- > 0;) {
             above = parent[static_cast<std::size_t>(above)];
             path[k] = Links::Entry(above, false);
         }
-        descend(onRing);
+        descend(ringRecord);
     }
 
     return !tooLarge;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -82,20 +83,24 @@ struct ParentLinks {
     // record's key and description, or for a record whose parent key is the child of no record
     // that key with an empty description. Each is copied into `shown` at the place the kept
     // ancestors name: the two lengths, then the key, then the description. Laying a record out
-    // reads its ancestors from this one small, dense buffer, a single look each, instead of
-    // from records all over memory. They are the records' texts when the links were made.
+    // reads its ancestors from these few dense blocks, a single look each, instead of from
+    // records all over memory. They are the records' texts when the links were made. A place
+    // is its block's number and the offset in it; blocks are filled one after the other and
+    // never move, so that making them never holds two copies.
+    static constexpr int kShownBlockShift = 20;
+    static constexpr std::uint32_t kShownOffsetMask = (1u << kShownBlockShift) - 1;
     struct Shown {
         std::string_view key;
         std::string_view description;
     };
     Shown ShownAt(std::uint32_t place) const {
-        const char* at = shown.data() + place;
+        const char* at = shown[place >> kShownBlockShift].get() + (place & kShownOffsetMask);
         std::uint32_t sizes[2];
         std::memcpy(sizes, at, sizeof sizes);
         at += sizeof sizes;
         return {{at, sizes[0]}, {at + sizes[0], sizes[1]}};
     }
-    std::vector<char> shown;
+    std::vector<std::unique_ptr<char[]>> shown;
 
     // Makes `reach` and, for `levels` levels, either `ancestors` and `shown` (1 to
     // kMaxKeptLevels levels, while the shown texts fit 4 GiB) or `lowestShown`, from `parent`

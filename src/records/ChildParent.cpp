@@ -18,7 +18,7 @@ std::uint32_t RecordTextSize(std::string_view text) {
 ChildParent::ChildParent(const ChildParent& other) {
     // A copy belongs to no collection and keeps its texts itself.
     texts_ = other.texts_;
-    for (int f = 0; f < kFieldCount; ++f) sizes_[f] = other.sizes_[f];
+    for (int f = 0; f < kStoredCount; ++f) sizes_[f] = other.sizes_[f];
     TakeOwnTexts(kChild, other.Child());
 }
 
@@ -26,7 +26,7 @@ ChildParent& ChildParent::operator=(const ChildParent& other) {
     if (this != &other) {
         ChildParent copy(other);
         texts_ = copy.texts_;
-        for (int f = 0; f < kFieldCount; ++f) sizes_[f] = copy.sizes_[f];
+        for (int f = 0; f < kStoredCount; ++f) sizes_[f] = copy.sizes_[f];
         own_ = std::move(copy.own_);
     }
     return *this;
@@ -37,10 +37,10 @@ void ChildParent::SetText(Field field, std::string_view text) {
 }
 
 void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
-    std::uint32_t sizes[kFieldCount];
-    std::string_view texts[kFieldCount];
+    std::uint32_t sizes[kStoredCount];
+    std::string_view texts[kStoredCount];
     std::size_t total = 0;
-    for (int f = 0; f < kFieldCount; ++f) {
+    for (int f = 0; f < kStoredCount; ++f) {
         texts[f] = f == field ? replaced : Text(static_cast<Field>(f));
         sizes[f] = RecordTextSize(texts[f]);
         total += sizes[f];
@@ -48,13 +48,13 @@ void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
     // The new block is filled before the old one goes: `replaced` may be a view of it.
     auto block = total == 0 ? nullptr : std::make_unique_for_overwrite<char[]>(total);
     char* at = block.get();
-    for (int f = 0; f < kFieldCount; ++f) {
+    for (int f = 0; f < kStoredCount; ++f) {
         if (sizes[f] != 0) std::memcpy(at, texts[f].data(), sizes[f]);
         at += sizes[f];
     }
     own_ = std::move(block);
     texts_ = own_.get();
-    for (int f = 0; f < kFieldCount; ++f) sizes_[f] = sizes[f];
+    for (int f = 0; f < kStoredCount; ++f) sizes_[f] = sizes[f];
 }
 
 }  // namespace levelizer

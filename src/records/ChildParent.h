@@ -41,6 +41,11 @@ private:
 
     // The order of the texts in their block.
     enum Field : int { kChild, kParent, kDescription, kContext, kFieldCount };
+    // After the four texts the block holds the collection's folded lookup key of the record,
+    // empty for none: kept with the record, so that the collection needs no table of its own.
+    static constexpr int kKey = kFieldCount;
+    static constexpr int kStoredCount = kFieldCount + 1;
+    std::string_view Key() const { return Text(static_cast<Field>(kKey)); }
 
     std::string_view Text(Field field) const {
         std::size_t offset = 0;
@@ -52,7 +57,7 @@ private:
     void TakeOwnTexts(Field field, std::string_view replaced);
 
     const char* texts_ = nullptr;  // the four texts, in Field order
-    std::uint32_t sizes_[kFieldCount] = {};
+    std::uint32_t sizes_[kStoredCount] = {};
     // The record's number in the collection that made it (see ChildParents::SerialOf); -1 for
     // a record made on its own.
     std::int32_t serial_ = -1;

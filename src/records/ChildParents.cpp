@@ -32,10 +32,12 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
                                                std::string_view Description,
                                                std::string_view Context, std::string_view sKey,
                                                KeyHash keyHash) {
-    const std::string_view texts[] = {Child, Parent, Description, Context};
-    std::uint32_t sizes[ChildParent::kFieldCount];
+    std::string_view folded;
+    if (!sKey.empty()) folded = Folded(sKey);
+    const std::string_view texts[] = {Child, Parent, Description, Context, folded};
+    std::uint32_t sizes[ChildParent::kStoredCount];
     std::size_t total = 0;
-    for (int f = 0; f < ChildParent::kFieldCount; ++f) {
+    for (int f = 0; f < ChildParent::kStoredCount; ++f) {
         sizes[f] = RecordTextSize(texts[f]);
         total += sizes[f];
     }
@@ -43,11 +45,9 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         throw Error(Error::kOverflow, "the collection cannot hold more than " +
                                           std::to_string(serials_) + " records");
 
-    std::string_view folded;
     const std::uint32_t hash = keyHash.value;
     if (!sKey.empty()) {
-        folded = Folded(sKey);
-        const auto same = [&](std::uint32_t serial) { return keys_[serial] == folded; };
+        const auto same = [&](std::uint32_t serial) { return Slot(serial).Key() == folded; };
         if (byKey_.Find(hash, same) != HashIndex::kAbsent)
             throw Error(Error::kDuplicateKey,
                         "the key " + Quoted(sKey) + " is already in the collection");
@@ -61,15 +61,12 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     }
     if (order_.size() == order_.capacity())
         order_.reserve(std::max<std::size_t>(16, 2 * order_.size()));
-    if (keys_.size() == keys_.capacity())
-        keys_.reserve(std::max<std::size_t>(16, 2 * keys_.size()));
     char* block = store_->texts.Allocate(total);
-    const std::string_view storedKey = store_->texts.Store(folded);
     if (!sKey.empty()) byKey_.Add(hash, serial);
 
     ChildParent& record = Slot(static_cast<std::int32_t>(serial));
     char* at = block;
-    for (int f = 0; f < ChildParent::kFieldCount; ++f) {
+    for (int f = 0; f < ChildParent::kStoredCount; ++f) {
         if (sizes[f] != 0) std::memcpy(at, texts[f].data(), sizes[f]);
         at += sizes[f];
         record.sizes_[f] = sizes[f];
@@ -77,7 +74,6 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     record.texts_ = block;
     record.serial_ = static_cast<std::int32_t>(serial);
     order_.push_back(serial);
-    keys_.push_back(storedKey);
     ++serials_;
     return SharedRecord(serial);
 }
@@ -94,7 +90,7 @@ std::int32_t ChildParents::Find(std::string_view key, KeyHash hash) const {
     if (key.empty()) return -1;
     const std::string_view folded = Folded(key);
     const std::uint32_t serial =
-        byKey_.Find(hash.value, [&](std::uint32_t s) { return keys_[s] == folded; });
+        byKey_.Find(hash.value, [&](std::uint32_t s) { return Slot(s).Key() == folded; });
     return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
 }
 
@@ -134,9 +130,10 @@ void ChildParents::Remove(std::string_view key) {
 
 void ChildParents::RemoveAt(std::size_t index) {
     const std::uint32_t serial = order_[index];
-    if (!keys_[serial].empty()) {
-        byKey_.Remove(HashText(keys_[serial]), serial);
-        keys_[serial] = {};
+    ChildParent& record = Slot(static_cast<std::int32_t>(serial));
+    if (!record.Key().empty()) {
+        byKey_.Remove(HashText(record.Key()), serial);
+        record.sizes_[ChildParent::kKey] = 0;
     }
     // Every later entry moves up by one position; the record itself stays where it is.
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(index));

@@ -150,9 +150,8 @@ private:
 
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;
-    std::vector<std::uint32_t> order_;    // the serials in position order
-    std::vector<std::string_view> keys_;  // by serial: the folded key, empty for none
-    HashIndex byKey_;                     // folded key -> serial
+    std::vector<std::uint32_t> order_;  // the serials in position order
+    HashIndex byKey_;                   // folded key -> serial
     // Room to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
 };
