@@ -37,11 +37,18 @@ void ChildParent::SetText(Field field, std::string_view text) {
 }
 
 void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
+    // A key that is the child key stays so, unless the child key is what changes.
+    const bool keyIsChild = sizes_[kKey] == kKeyIsChild && field != kChild;
     std::uint32_t sizes[kStoredCount];
     std::string_view texts[kStoredCount];
     std::size_t total = 0;
     for (int f = 0; f < kStoredCount; ++f) {
-        texts[f] = f == field ? replaced : Text(static_cast<Field>(f));
+        if (f == field)
+            texts[f] = replaced;
+        else if (f == kKey)
+            texts[f] = keyIsChild ? std::string_view() : Key();
+        else
+            texts[f] = Text(static_cast<Field>(f));
         sizes[f] = RecordTextSize(texts[f]);
         total += sizes[f];
     }
@@ -55,6 +62,7 @@ void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
     own_ = std::move(block);
     texts_ = own_.get();
     for (int f = 0; f < kStoredCount; ++f) sizes_[f] = sizes[f];
+    if (keyIsChild) sizes_[kKey] = kKeyIsChild;
 }
 
 }  // namespace levelizer

@@ -41,11 +41,19 @@ private:
 
     // The order of the texts in their block.
     enum Field : int { kChild, kParent, kDescription, kContext, kFieldCount };
-    // After the four texts the block holds the collection's folded lookup key of the record,
-    // empty for none: kept with the record, so that the collection needs no table of its own.
+    // After the four texts the block holds the collection's lookup key of the record as it was
+    // given (the collection compares it folded), empty for none: kept with the record, so that
+    // the collection needs no table of its own. A key that is the child key itself takes no
+    // bytes: its size is kKeyIsChild.
     static constexpr int kKey = kFieldCount;
     static constexpr int kStoredCount = kFieldCount + 1;
-    std::string_view Key() const { return Text(static_cast<Field>(kKey)); }
+    static constexpr std::uint32_t kKeyIsChild = 0xFFFFFFFFu;
+    std::string_view Key() const {
+        return sizes_[kKey] == kKeyIsChild ? Child() : Text(static_cast<Field>(kKey));
+    }
+    std::uint32_t StoredSize(int field) const {
+        return field == kKey && sizes_[kKey] == kKeyIsChild ? 0 : sizes_[field];
+    }
 
     std::string_view Text(Field field) const {
         std::size_t offset = 0;

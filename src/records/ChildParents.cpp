@@ -12,6 +12,13 @@ namespace levelizer {
 
 ChildParents::ChildParents() : store_(std::make_shared<Store>()) {}
 
+bool ChildParents::HoldsFoldedKey(std::uint32_t serial, std::string_view folded) const {
+    const std::string_view key = Slot(static_cast<std::int32_t>(serial)).Key();
+    if (IsFoldedAscii(key)) return key == folded;
+    FoldKeyInto(key, candidateScratch_);
+    return candidateScratch_ == folded;
+}
+
 std::string_view ChildParents::Folded(std::string_view key) const {
     if (IsFoldedAscii(key)) return key;
     FoldKeyInto(key, foldScratch_);
@@ -32,9 +39,10 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
                                                std::string_view Description,
                                                std::string_view Context, std::string_view sKey,
                                                KeyHash keyHash) {
-    std::string_view folded;
-    if (!sKey.empty()) folded = Folded(sKey);
-    const std::string_view texts[] = {Child, Parent, Description, Context, folded};
+    // The key as given, unless it is the child key.
+    const bool keyIsChild = !sKey.empty() && sKey == Child;
+    const std::string_view texts[] = {Child, Parent, Description, Context,
+                                      keyIsChild ? std::string_view() : sKey};
     std::uint32_t sizes[ChildParent::kStoredCount];
     std::size_t total = 0;
     for (int f = 0; f < ChildParent::kStoredCount; ++f) {
@@ -47,7 +55,8 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
 
     const std::uint32_t hash = keyHash.value;
     if (!sKey.empty()) {
-        const auto same = [&](std::uint32_t serial) { return Slot(serial).Key() == folded; };
+        const std::string_view folded = Folded(sKey);
+        const auto same = [&](std::uint32_t serial) { return HoldsFoldedKey(serial, folded); };
         if (byKey_.Find(hash, same) != HashIndex::kAbsent)
             throw Error(Error::kDuplicateKey,
                         "the key " + Quoted(sKey) + " is already in the collection");
@@ -72,6 +81,7 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         record.sizes_[f] = sizes[f];
     }
     record.texts_ = block;
+    if (keyIsChild) record.sizes_[ChildParent::kKey] = ChildParent::kKeyIsChild;
     record.serial_ = static_cast<std::int32_t>(serial);
     order_.push_back(serial);
     ++serials_;
@@ -90,7 +100,7 @@ std::int32_t ChildParents::Find(std::string_view key, KeyHash hash) const {
     if (key.empty()) return -1;
     const std::string_view folded = Folded(key);
     const std::uint32_t serial =
-        byKey_.Find(hash.value, [&](std::uint32_t s) { return Slot(s).Key() == folded; });
+        byKey_.Find(hash.value, [&](std::uint32_t s) { return HoldsFoldedKey(s, folded); });
     return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
 }
 
@@ -132,7 +142,7 @@ void ChildParents::RemoveAt(std::size_t index) {
     const std::uint32_t serial = order_[index];
     ChildParent& record = Slot(static_cast<std::int32_t>(serial));
     if (!record.Key().empty()) {
-        byKey_.Remove(HashText(record.Key()), serial);
+        byKey_.Remove(HashText(Folded(record.Key())), serial);
         record.sizes_[ChildParent::kKey] = 0;
     }
     // Every later entry moves up by one position; the record itself stays where it is.

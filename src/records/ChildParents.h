@@ -154,6 +154,10 @@ private:
     HashIndex byKey_;                   // folded key -> serial
     // Room to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
+    // Whether the record of the serial has the key whose folded form is `folded`; folds the
+    // record's key in candidateScratch_ when it needs folding.
+    bool HoldsFoldedKey(std::uint32_t serial, std::string_view folded) const;
+    mutable std::string candidateScratch_;
 };
 
 }  // namespace levelizer

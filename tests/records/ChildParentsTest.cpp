@@ -43,6 +43,13 @@ TEST(ChildParent, SettersReplaceOneTextAndKeepTheOthers) {
     // The key stays what it was when the record was added.
     EXPECT_EQ(records.Item("KEY"), record);
     EXPECT_EQ(records.SerialOf(*record), 0);
+    // So does a key that is the child key itself, when the child key changes.
+    auto own = records.Add("Own", "", "", "", "Own");
+    own->SetChild("Renamed");
+    EXPECT_EQ(records.Item("own"), own);
+    EXPECT_EQ(records.Find("Renamed", records.HashOfKey("Renamed")), -1);
+    own->SetDescription("again");
+    EXPECT_EQ(records.Item("OWN"), own);
 
     ChildParent copy = *record;
     copy.SetParent("changed");
