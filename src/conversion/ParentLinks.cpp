@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace levelizer {
 
@@ -10,22 +11,30 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// The records below each record, by serial: children of record r are
-// list[start[r]] .. list[start[r + 1] - 1].
-struct ChildLists {
-    std::vector<std::uint32_t> start;
-    std::vector<std::int32_t> list;
-
-    explicit ChildLists(const std::vector<std::int32_t>& parent) : start(parent.size() + 1, 0) {
+// The records below each record, by serial: the children of record r are
+// list[Begin(r)] .. list[End(r) - 1]. Filled in place, so that making them takes no more room
+// than they keep.
+class ChildLists {
+public:
+    explicit ChildLists(const std::vector<std::int32_t>& parent) : end_(parent.size(), 0) {
+        // First where each record's children begin, then, filling, where they end.
         for (const std::int32_t up : parent)
-            if (up >= 0) ++start[static_cast<std::size_t>(up) + 1];
-        for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-        list.resize(start.back());
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+            if (up >= 0) ++end_[static_cast<std::size_t>(up)];
+        std::uint32_t begin = 0;
+        for (std::uint32_t& at : end_) begin += std::exchange(at, begin);
+        list_.resize(begin);
         for (std::size_t r = 0; r < parent.size(); ++r)
             if (parent[r] >= 0)
-                list[next[static_cast<std::size_t>(parent[r])]++] = static_cast<std::int32_t>(r);
+                list_[end_[static_cast<std::size_t>(parent[r])]++] = static_cast<std::int32_t>(r);
     }
+
+    std::uint32_t Begin(std::size_t record) const { return record == 0 ? 0 : end_[record - 1]; }
+    std::uint32_t End(std::size_t record) const { return end_[record]; }
+    std::int32_t operator[](std::uint32_t at) const { return list_[at]; }
+
+private:
+    std::vector<std::uint32_t> end_;
+    std::vector<std::int32_t> list_;
 };
 
 // Makes what KeepAncestors makes, keeping texts only `withTexts`; false when the texts did not
@@ -45,7 +54,11 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     ancestors.clear();
     shown.clear();
     lowestShown.clear();
-    reach.assign(records, 0);
+    // Until a record is entered its reach tells whether it was seen: two values that no reach
+    // takes.
+    constexpr std::uint16_t kUnseen = Links::kReachCount;
+    constexpr std::uint16_t kOnSearch = Links::kReachCount - 1;
+    reach.assign(records, kUnseen);
 
     // Copies a key and a description into `shown`; their place there. A block holds many; a
     // text longer than a block gets a block of its own.
@@ -103,8 +116,6 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     // entered, top first: the record `k` steps up is path[size - k], and its walk shows the
     // ancestors from the one `stepLimit` steps up (or the top) downwards.
     const ChildLists children(parent);
-    enum : std::uint8_t { kUnseen, kOnSearch, kEntered };
-    std::vector<std::uint8_t> state(records, kUnseen);
     std::vector<std::uint32_t> path;
     std::vector<std::uint32_t> pathShown;  // place in `shown` of path[i], made at first use
     struct Frame {
@@ -116,7 +127,6 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
 
     auto enter = [&](std::int32_t serial) {
         const auto at = static_cast<std::size_t>(serial);
-        state[at] = kEntered;
         const std::size_t depth = path.size();
         const bool cut = depth > limit;
         const std::size_t found = cut ? limit : depth;
@@ -135,15 +145,16 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
         }
         path.push_back(Links::Entry(serial, false));
         pathShown.push_back(kNone);
-        frames.push_back({serial, children.start[at]});
+        frames.push_back({serial, children.Begin(at)});
     };
     auto descend = [&](std::int32_t top) {
         enter(top);
         while (!frames.empty()) {
             Frame& frame = frames.back();
-            if (frame.nextChild < children.start[static_cast<std::size_t>(frame.serial) + 1]) {
-                const std::int32_t child = children.list[frame.nextChild++];
-                if (state[static_cast<std::size_t>(child)] != kEntered) enter(child);
+            if (frame.nextChild < children.End(static_cast<std::size_t>(frame.serial))) {
+                const std::int32_t child = children[frame.nextChild++];
+                const std::uint16_t seen = reach[static_cast<std::size_t>(child)];
+                if (seen == kUnseen || seen == kOnSearch) enter(child);
             } else {
                 frames.pop_back();
                 path.pop_back();
@@ -169,10 +180,10 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
     // the parents lead into its ring; that ring record is entered with its ancestors of one
     // full walk above it, laid out the same way round and round.
     for (std::size_t r = 0; r < records; ++r) {
-        if (state[r] != kUnseen) continue;
+        if (reach[r] != kUnseen) continue;
         auto ringRecord = static_cast<std::int32_t>(r);
-        while (state[static_cast<std::size_t>(ringRecord)] == kUnseen) {
-            state[static_cast<std::size_t>(ringRecord)] = kOnSearch;
+        while (reach[static_cast<std::size_t>(ringRecord)] == kUnseen) {
+            reach[static_cast<std::size_t>(ringRecord)] = kOnSearch;
             ringRecord = parent[static_cast<std::size_t>(ringRecord)];
         }
         if (!onRing && keptLevels > 0) shownRecord.assign(records, kNone);
