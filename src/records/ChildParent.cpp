@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/Error.h"
 
@@ -19,17 +20,22 @@ ChildParent::ChildParent(const ChildParent& other) {
     // A copy belongs to no collection and keeps its texts itself.
     texts_ = other.texts_;
     for (int f = 0; f < kStoredCount; ++f) sizes_[f] = other.sizes_[f];
+    sizes_[kKey] &= ~kOwnsTexts;  // the block is still the other's
     TakeOwnTexts(kChild, other.Child());
 }
 
 ChildParent& ChildParent::operator=(const ChildParent& other) {
     if (this != &other) {
         ChildParent copy(other);
-        texts_ = copy.texts_;
-        for (int f = 0; f < kStoredCount; ++f) sizes_[f] = copy.sizes_[f];
-        own_ = std::move(copy.own_);
+        // The copy leaves with what was this record's, and frees it if it was owned.
+        std::swap(texts_, copy.texts_);
+        std::swap(sizes_, copy.sizes_);
     }
     return *this;
+}
+
+ChildParent::~ChildParent() {
+    if (OwnsTexts()) delete[] texts_;
 }
 
 void ChildParent::SetText(Field field, std::string_view text) {
@@ -38,7 +44,7 @@ void ChildParent::SetText(Field field, std::string_view text) {
 
 void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
     // A key that is the child key stays so, unless the child key is what changes.
-    const bool keyIsChild = sizes_[kKey] == kKeyIsChild && field != kChild;
+    const bool keyIsChild = KeyIsChild() && field != kChild;
     std::uint32_t sizes[kStoredCount];
     std::string_view texts[kStoredCount];
     std::size_t total = 0;
@@ -53,16 +59,17 @@ void ChildParent::TakeOwnTexts(Field field, std::string_view replaced) {
         total += sizes[f];
     }
     // The new block is filled before the old one goes: `replaced` may be a view of it.
-    auto block = total == 0 ? nullptr : std::make_unique_for_overwrite<char[]>(total);
+    std::unique_ptr<char[]> block(total == 0 ? nullptr : new char[total]);
     char* at = block.get();
     for (int f = 0; f < kStoredCount; ++f) {
         if (sizes[f] != 0) std::memcpy(at, texts[f].data(), sizes[f]);
         at += sizes[f];
     }
-    own_ = std::move(block);
-    texts_ = own_.get();
+    if (OwnsTexts()) delete[] texts_;
+    texts_ = block.release();
     for (int f = 0; f < kStoredCount; ++f) sizes_[f] = sizes[f];
-    if (keyIsChild) sizes_[kKey] = kKeyIsChild;
+    if (keyIsChild) sizes_[kKey] |= kKeyIsChild;
+    if (texts_ != nullptr) sizes_[kKey] |= kOwnsTexts;
 }
 
 }  // namespace levelizer

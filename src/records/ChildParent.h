@@ -22,7 +22,7 @@ public:
     ChildParent() = default;
     ChildParent(const ChildParent& other);
     ChildParent& operator=(const ChildParent& other);
-    ~ChildParent() = default;
+    ~ChildParent();
 
     std::string_view Context() const { return Text(kContext); }
     void SetContext(std::string_view vData) { SetText(kContext, vData); }
@@ -43,33 +43,40 @@ private:
     enum Field : int { kChild, kParent, kDescription, kContext, kFieldCount };
     // After the four texts the block holds the collection's lookup key of the record as it was
     // given (the collection compares it folded), empty for none: kept with the record, so that
-    // the collection needs no table of its own. A key that is the child key itself takes no
-    // bytes: its size is kKeyIsChild.
+    // the collection needs no table of its own. Its size word also tells whether the key is
+    // the child key itself (then it takes no bytes) and whether the record owns its block,
+    // which a record does once a setter has replaced a text, and a copy always. Records stay
+    // four words long, for they are many.
     static constexpr int kKey = kFieldCount;
     static constexpr int kStoredCount = kFieldCount + 1;
-    static constexpr std::uint32_t kKeyIsChild = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kOwnsTexts = 1u << 31;
+    static constexpr std::uint32_t kKeyIsChild = 1u << 30;
+    static constexpr std::uint32_t kKeySize = kKeyIsChild - 1;
+    bool OwnsTexts() const { return (sizes_[kKey] & kOwnsTexts) != 0; }
+    bool KeyIsChild() const { return (sizes_[kKey] & kKeyIsChild) != 0; }
     std::string_view Key() const {
-        return sizes_[kKey] == kKeyIsChild ? Child() : Text(static_cast<Field>(kKey));
+        if (KeyIsChild()) return Child();
+        return {texts_ + Offset(kKey), sizes_[kKey] & kKeySize};
     }
-    std::uint32_t StoredSize(int field) const {
-        return field == kKey && sizes_[kKey] == kKeyIsChild ? 0 : sizes_[field];
-    }
+    // Makes the key empty; the block stays as it is.
+    void DropKey() { sizes_[kKey] &= kOwnsTexts; }
 
-    std::string_view Text(Field field) const {
+    std::size_t Offset(int field) const {
         std::size_t offset = 0;
         for (int f = 0; f < field; ++f) offset += sizes_[f];
-        return {texts_ + offset, sizes_[field]};
+        return offset;
     }
+    std::string_view Text(Field field) const { return {texts_ + Offset(field), sizes_[field]}; }
     void SetText(Field field, std::string_view text);
-    // Gives the record its own block with the four texts, `replaced` standing for `field`.
+    // Gives the record its own block with the four texts and the key, `replaced` standing for
+    // `field`.
     void TakeOwnTexts(Field field, std::string_view replaced);
 
-    const char* texts_ = nullptr;  // the four texts, in Field order
+    const char* texts_ = nullptr;  // the four texts and the key, in Field order
     std::uint32_t sizes_[kStoredCount] = {};
     // The record's number in the collection that made it (see ChildParents::SerialOf); -1 for
     // a record made on its own.
     std::int32_t serial_ = -1;
-    std::unique_ptr<char[]> own_;  // the texts once a setter has replaced one
 };
 
 // The length of a record text as a record keeps it; Error 6 when it is 4 GiB or longer.

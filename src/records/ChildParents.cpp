@@ -49,6 +49,9 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         sizes[f] = RecordTextSize(texts[f]);
         total += sizes[f];
     }
+    if (sizes[ChildParent::kKey] > ChildParent::kKeySize)
+        throw Error(Error::kOverflow, "a lookup key of " + std::to_string(sKey.size()) +
+                                          " bytes is longer than a record can hold");
     if (serials_ == std::numeric_limits<std::int32_t>::max())
         throw Error(Error::kOverflow, "the collection cannot hold more than " +
                                           std::to_string(serials_) + " records");
@@ -143,7 +146,7 @@ void ChildParents::RemoveAt(std::size_t index) {
     ChildParent& record = Slot(static_cast<std::int32_t>(serial));
     if (!record.Key().empty()) {
         byKey_.Remove(HashText(Folded(record.Key())), serial);
-        record.sizes_[ChildParent::kKey] = 0;
+        record.DropKey();
     }
     // Every later entry moves up by one position; the record itself stays where it is.
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(index));
