@@ -27,8 +27,13 @@ std::unique_ptr<StartupInterface> ChooseStartupInterface() {
 #if LEVELIZER_WITH_QT
     // Probed before any Qt object exists: Qt ends the process when its display cannot be
     // reached, and the program must then go on with the console.
-    if (auto platform = ChooseQtPlatform(ReadDisplayEnvironment(), SystemDisplayProbes())) {
-        return std::make_unique<QtStartup>(*platform);
+    // The probe's X connection is held until Qt has connected (see X11ProbeConnection).
+    auto probeConnection = std::make_shared<X11ProbeConnection>();
+    if (auto platform =
+            ChooseQtPlatform(ReadDisplayEnvironment(), SystemDisplayProbes(probeConnection))) {
+        auto startup = std::make_unique<QtStartup>(*platform);
+        probeConnection->Release();
+        return startup;
     }
 #endif
 #ifdef _WIN32

@@ -56,12 +56,29 @@ QStringList PlatformPluginFolders() {
 
 }  // namespace
 
-bool X11ServerAccepts(const std::string& display) {
+void X11ProbeConnection::Keep(xcb_connection_t* connection) {
+    Release();
+    connection_ = connection;
+}
+
+void X11ProbeConnection::Release() {
+    if (connection_) xcb_disconnect(connection_);
+    connection_ = nullptr;
+}
+
+bool X11ServerAccepts(const std::string& display, X11ProbeConnection& held) {
     if (display.empty()) return false;
     // xcb_connect hands back an object even when it fails; it must be freed either way.
     std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(
         xcb_connect(display.c_str(), nullptr));
-    return connection && xcb_connection_has_error(connection.get()) == 0;
+    if (!connection || xcb_connection_has_error(connection.get()) != 0) return false;
+    held.Keep(connection.release());
+    return true;
+}
+
+bool X11ServerAccepts(const std::string& display) {
+    X11ProbeConnection held;
+    return X11ServerAccepts(display, held);
 }
 
 bool WaylandSocketAccepts(const std::string& socketPath) {
@@ -83,8 +100,9 @@ bool QtPlatformPluginInstalled(const std::string& platform) {
     return false;
 }
 
-DisplayProbes SystemDisplayProbes() {
-    return {X11ServerAccepts, WaylandSocketAccepts, QtPlatformPluginInstalled};
+DisplayProbes SystemDisplayProbes(const std::shared_ptr<X11ProbeConnection>& held) {
+    return {[held](const std::string& display) { return X11ServerAccepts(display, *held); },
+            WaylandSocketAccepts, QtPlatformPluginInstalled};
 }
 
 }  // namespace levelizer
