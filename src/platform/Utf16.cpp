@@ -11,14 +11,21 @@ bool IsContinuation(unsigned char c) {
 }  // namespace
 
 std::size_t AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
+    // Keys and descriptions are mostly ASCII: a run of it is widened in one go, without a
+    // check of the room left per character.
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
+        std::size_t ascii = i;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (ascii - i));
+            for (std::size_t k = i; k < ascii; ++k)
+                out[at + (k - i)] = static_cast<unsigned char>(text[k]);
+            i = ascii;
+            if (i == text.size()) break;
         }
+        const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length;
         char32_t code;
         char32_t minimum;
