@@ -27,7 +27,9 @@ std::string InfoText(SQLHDBC connection, SQLUSMALLINT item) {
 }  // namespace
 
 void OdbcSession::LearnDialect() {
-    sqlServer_ = InfoText(Connection(), SQL_DBMS_NAME) == "Microsoft SQL Server";
+    const std::string dbms = InfoText(Connection(), SQL_DBMS_NAME);
+    sqlServer_ = dbms == "Microsoft SQL Server";
+    postgres_ = dbms == "PostgreSQL";
     const std::string quote = InfoText(Connection(), SQL_IDENTIFIER_QUOTE_CHAR);
     // SQL Server reads square brackets in every setting, double quotes only with
     // QUOTED_IDENTIFIER on. A driver whose quote is a blank (no quoting) or more than one

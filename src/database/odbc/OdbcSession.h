@@ -39,6 +39,8 @@ public:
     // A SQL Server: its names stay in square brackets and its drivers' column types count as
     // they are.
     bool IsSqlServer() const { return sqlServer_; }
+    // A PostgreSQL server, whose driver sends parameter arrays one row per round trip.
+    bool IsPostgres() const { return postgres_; }
     // A statement written with names in square brackets, as the driver's database reads it:
     // each name in the driver's own quote character, with that character doubled inside.
     std::string SqlText(const std::string& statement) const;
@@ -75,6 +77,7 @@ private:
     SecretMask mask_;
     bool connected_ = false;
     bool sqlServer_ = false;
+    bool postgres_ = false;
     char quote_ = 0;                       // 0: names stay in square brackets
     std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders
     std::vector<OdbcRowKeeper*> keepers_;  // the statements that may keep rows

@@ -59,7 +59,10 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
     // A batch that fails is rolled back before its rows go again one by one: without
     // transactions that cannot be done, so every row goes at once.
     useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
-    if (batchRows_ > 1 && markers_ > 0 && !session->IsSqlServer()) {
+    // psqlODBC takes parameter arrays but sends them one row per round trip; one INSERT of
+    // many rows goes in one. The other drivers at hand send arrays whole (MariaDB's was
+    // measured faster with arrays than with INSERTs of many rows), so they keep them.
+    if (batchRows_ > 1 && markers_ > 0 && session->IsPostgres()) {
         multiRow_ = MultiRowInsert::From(sql);
         rowsPerInsert_ =
             std::min(batchRows_, std::max<std::size_t>(1, kMarkersPerInsert / markers_));

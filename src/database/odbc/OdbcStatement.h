@@ -23,10 +23,10 @@ inline constexpr std::size_t kOdbcBatchRows = 1000;
 // values travel as text and the driver converts them.
 //
 // Rows given to ExecuteDeferred are kept and sent together, in a transaction of their own
-// where the driver has transactions. For an INSERT of one row of markers on a database other
-// than SQL Server, they go as INSERTs of many rows (see MultiRowInsert), which every such driver
-// sends in one round trip each, while psqlODBC sends parameter arrays row by row; otherwise
-// they go as parameter arrays, where the driver takes them. When any row of such a batch fails,
+// where the driver has transactions. For an INSERT of one row of markers on PostgreSQL they go
+// as INSERTs of many rows (see MultiRowInsert), one round trip each, since psqlODBC sends
+// parameter arrays row by row; otherwise they go as parameter arrays, where the driver takes
+// them. When any row of such a batch fails,
 // the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
 // row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
 // it stay, it and the rows after it are not written, and its own error is the one reported.

@@ -166,15 +166,14 @@ TEST(OdbcBatch, OutcomeIsThatOfSendingEveryRowAtOnce) {
     }
 }
 
-// The rows go as INSERTs of many rows (666 rows of these three values each, so a batch of
-// 1000 takes two): the statements before a failing row go in whole, and the statement with the
-// failing row goes one by one.
-TEST(OdbcBatch, RowsGoAsMultiRowInsertsUpToTheOneThatFails) {
+// The driver takes the rows as arrays: the batches before a failing row go in whole, and the
+// batch with the failing row goes one by one.
+TEST(OdbcBatch, RowsGoAsArraysUpToTheBatchThatFails) {
     struct Case {
         long failing;  // 0: none
         std::size_t statements;
         std::size_t rows;
-    } cases[] = {{0, 5, 2500}, {1500, 2, 1499}};
+    } cases[] = {{0, 3, 2500}, {1500, 1, 1499}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
         BatchRun run({kTable}, 1000);
