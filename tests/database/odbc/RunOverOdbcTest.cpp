@@ -128,8 +128,11 @@ TEST(RunOverOdbc, FailureFoundAtABatchNamesTheFailingRecord) {
 // writes them.
 TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
     const std::string source = FlatSource(2500, {7, 1800});
+    // A top record whose parent is the column's declared width of underscores is a top record
+    // on both roads: the trimmed parent column takes its declared size through the driver too.
     const std::initializer_list<std::string_view> statements = {
         "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))", source,
+        "INSERT INTO Src VALUES ('P1', '________'), ('P2', 'P1')",
         "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Level_1 TEXT, Prefix_1 TEXT,"
         " Child_Prefix TEXT)"};
     TempSqliteDb overOdbc(statements);
@@ -145,8 +148,9 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
             "SELECT Code, ParentCode, Level_1, Prefix_1, Child_Prefix FROM Dst ORDER BY rowid");
     };
     const auto written = run(overOdbc, DataSourceFor(overOdbc), "");
-    ASSERT_EQ(written.size(), 2500u);
+    ASSERT_EQ(written.size(), 2501u);
     EXPECT_EQ(written[1799][0], "N1800");
+    EXPECT_EQ(written[2500], (Row{"P2", "P1", "P1", " ", " "}));
     EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path()));
 }
 
