@@ -162,6 +162,8 @@ TEST_F(Secrets, APasswordInsideTheDriversOwnWordsIsNotPointedAt) {
     }
 }
 
+// Windows keeps a process's command line as it was written (see the manual): nothing to test.
+#ifndef _WIN32
 // The run waits on a locked database, which keeps it alive long enough to be looked at.
 TEST_F(Secrets, ThePasswordIsGoneFromTheProcessArgumentsOnceItHasStarted) {
     SqliteHolder holder(db_.Path());
@@ -188,6 +190,7 @@ TEST_F(Secrets, ThePasswordIsGoneFromTheProcessArgumentsOnceItHasStarted) {
     holder.Exec("COMMIT");
     ExpectSuccess(Finish(process));
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace levelizer::e2e
