@@ -1,5 +1,9 @@
 #include "database/odbc/OdbcConnectionString.h"
 
+#ifndef _WIN32
+#include <odbcinst.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -109,20 +113,27 @@ bool NamesFreeTds(std::string_view driver) {
 // string keeps: the login timeout holds only with a fixed protocol version (see
 // SqlServerString), and a Server named without a port or an instance is reached on 1433 only
 // when the port is given. Each is added only where the string does not set it itself; a
-// version set in the environment (TDSVER) is the user's too. A string that names a DSN or a
-// freetds.conf entry (Servername) instead of a Driver is left as it stands: its own entry
-// holds the settings.
-std::string FreeTdsDefaults(std::string_view text) {
+// version set in the environment (TDSVER) or in the string's DSN is the user's too. The port
+// is left to a DSN or a freetds.conf entry (Servername), which hold their own.
+std::string FreeTdsDefaults(std::string_view text, const DsnEntryReader& dsnEntry) {
     const auto pairs = Keywords(text);
     auto find = [&](std::string_view keyword) -> const std::string* {
         for (const auto& [key, value] : pairs)
             if (EqualsIgnoringAsciiCase(key, keyword)) return &value;
         return nullptr;
     };
+    const std::string* dsn = find("DSN");
+    auto inDsn = [&](const char* key) -> std::optional<std::string> {
+        if (!dsn || !dsnEntry) return std::nullopt;
+        return dsnEntry(*dsn, key);
+    };
     const std::string* driver = find("Driver");
-    if (!driver || !NamesFreeTds(*driver) || find("DSN")) return {};
+    const std::optional<std::string> dsnDriver = driver ? std::nullopt : inDsn("Driver");
+    if (!(driver ? NamesFreeTds(*driver) : dsnDriver && NamesFreeTds(*dsnDriver))) return {};
     std::string added;
-    if (!find("TDS_Version") && !std::getenv("TDSVER")) added += "TDS_Version=7.4;";
+    if (!find("TDS_Version") && !inDsn("TDS_Version") && !std::getenv("TDSVER"))
+        added += "TDS_Version=7.4;";
+    if (dsn) return added;
     const std::string* server = find("Server");
     if (server && !find("Port") && !find("Servername") &&
         server->find_first_of(",\\") == std::string::npos)
@@ -130,9 +141,10 @@ std::string FreeTdsDefaults(std::string_view text) {
     return added;
 }
 
-std::string OdbcString(const ConnectionProperties& properties, std::string_view given) {
+std::string OdbcString(const ConnectionProperties& properties, std::string_view given,
+                       const DsnEntryReader& dsnEntry) {
     std::string text(given);
-    if (const std::string added = FreeTdsDefaults(given); !added.empty()) {
+    if (const std::string added = FreeTdsDefaults(given, dsnEntry); !added.empty()) {
         if (!text.empty() && text.back() != ';') text += ';';
         text += added;
     }
@@ -240,11 +252,28 @@ std::string BraceQuoted(std::string_view value) {
 }
 
 std::string ComposeConnectionString(const ConnectionProperties& properties,
-                                    std::span<const std::string> installedDrivers) {
+                                    std::span<const std::string> installedDrivers,
+                                    const DsnEntryReader& dsnEntry) {
     const std::string dataSource = properties.Get("Data Source").value_or("");
     if (IsOdbcDataSource(dataSource))
-        return OdbcString(properties, std::string_view(dataSource).substr(kOdbcPrefix.size()));
+        return OdbcString(properties, std::string_view(dataSource).substr(kOdbcPrefix.size()),
+                          dsnEntry);
     return SqlServerString(properties, installedDrivers);
+}
+
+std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::string& key) {
+#ifdef _WIN32
+    // The Windows build links no installer library; a DSN there is taken as it stands.
+    static_cast<void>(dsn);
+    static_cast<void>(key);
+    return std::nullopt;
+#else
+    char value[1024] = {};
+    const int length =
+        SQLGetPrivateProfileString(dsn.c_str(), key.c_str(), "", value, sizeof value, "odbc.ini");
+    if (length <= 0) return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(std::min<int>(length, sizeof value - 1)));
+#endif
 }
 
 }  // namespace levelizer::database

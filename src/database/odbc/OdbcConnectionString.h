@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,8 +31,19 @@ namespace levelizer::database {
 //   the server changed or, worse, end early;
 // - a user-and-password login with an empty user name: the drivers take a login without a
 //   user for a trusted one, which is not the login that was asked for.
+//
+// A user's string whose driver is FreeTDS (its Driver, or the Driver of its DSN as `dsnEntry`
+// reads it) also gets TDS_Version=7.4 where neither it, its DSN nor TDSVER sets a version, and
+// Port=1433 where it names a Server alone without a Port.
+using DsnEntryReader =
+    std::function<std::optional<std::string>(const std::string& dsn, const std::string& key)>;
 std::string ComposeConnectionString(const ConnectionProperties& properties,
-                                    std::span<const std::string> installedDrivers);
+                                    std::span<const std::string> installedDrivers,
+                                    const DsnEntryReader& dsnEntry = {});
+
+// A keyword of a DSN as the driver manager's odbc.ini holds it (the user's, then the
+// system's); nothing where the DSN or the keyword is not there.
+std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::string& key);
 
 // "odbc:" (in any letter case) at the start of a "Data Source".
 bool IsOdbcDataSource(std::string_view dataSource);

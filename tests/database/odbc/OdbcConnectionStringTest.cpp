@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,42 @@ TEST(OdbcConnectionString, UsersFreeTdsStringGetsWhatItDoesNotSetItself) {
         properties.Set("Integrated Security", "SSPI");
         properties.Set("Initial Catalog", "");
         EXPECT_EQ(ComposeConnectionString(properties, {}), c.expected) << c.given;
+    }
+}
+
+// A DSN for FreeTDS gets the protocol version only where the DSN does not set one; its port is
+// its own. (What the DSNs hold stands in for odbc.ini here; SqlServerLogin reads a real one.)
+TEST(OdbcConnectionString, FreeTdsDsnGetsTheVersionItDoesNotSet) {
+    const std::map<std::string, std::map<std::string, std::string>> dsns = {
+        {"Tds", {{"Driver", "FreeTDS"}, {"Server", "h"}}},
+        {"TdsVersioned", {{"Driver", "FreeTDS"}, {"TDS_Version", "7.2"}}},
+        {"Lite", {{"Driver", "SQLite3"}}},
+    };
+    const DsnEntryReader reader = [&](const std::string& dsn,
+                                      const std::string& key) -> std::optional<std::string> {
+        const auto entry = dsns.find(dsn);
+        if (entry == dsns.end()) return std::nullopt;
+        const auto value = entry->second.find(key);
+        if (value == entry->second.end()) return std::nullopt;
+        return value->second;
+    };
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"DSN=Tds", "DSN=Tds;TDS_Version=7.4;"},
+        {"DSN=Tds;UID=u;PWD=p", "DSN=Tds;UID=u;PWD=p;TDS_Version=7.4;"},
+        {"DSN=Tds;TDS_Version=8.0", "DSN=Tds;TDS_Version=8.0"},
+        {"DSN=TdsVersioned", "DSN=TdsVersioned"},
+        {"DSN=Lite", "DSN=Lite"},
+        {"DSN=Missing", "DSN=Missing"},
+    };
+    for (const auto& c : cases) {
+        ConnectionProperties properties;
+        properties.Set("Data Source", std::string("odbc:") + c.given);
+        properties.Set("Integrated Security", "SSPI");
+        properties.Set("Initial Catalog", "");
+        EXPECT_EQ(ComposeConnectionString(properties, {}, reader), c.expected) << c.given;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -174,6 +175,28 @@ TEST(SqlServerLogin, UsersFreeTdsStringKeepsTheLoginTimeout) {
     listener.Stop();
     EXPECT_LT(waited, std::chrono::seconds(20));
     EXPECT_THAT(listener.FirstMessages(), Each(0x12));
+}
+
+// The same through a DSN of the private odbc.ini that names FreeTDS and no protocol version.
+TEST(SqlServerLogin, FreeTdsDsnKeepsTheLoginTimeout) {
+    TdsListener listener(TdsListener::Behaviour::kSilent, std::chrono::seconds(30));
+    {
+        std::ofstream ini(testing::OdbcTestFolder() / "odbc.ini");
+        ini << "[SilentTds]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << listener.Port() << "\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RefusedOpen([&](Connection& cn) {
+        cn.SetConnectionTimeout(1);
+        cn.SetProperty("Data Source", "odbc:DSN=SilentTds;UID=u;PWD=p");
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "");
+    });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    listener.Stop();
+    std::ofstream(testing::OdbcTestFolder() / "odbc.ini") << "";
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_THAT(listener.FirstMessages(), Each(0x12));
+    EXPECT_THAT(listener.FirstMessages(), Not(IsEmpty()));
 }
 
 TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
