@@ -27,9 +27,15 @@ inline std::string Utf8Path(const std::filesystem::path& path) {
 // Makes a fresh folder under the system's temporary folder whose name starts with `prefix`
 // and returns it. The name is random and the folder must not exist yet, so two tests running
 // at once never share one.
+// LEVELIZER_TEST_TMP, when set, names the folder to make it in instead: under wine the ODBC
+// tests' files are also opened by the host's Linux driver, to which wine hands the connection
+// string as it is, so they go where a path reads alike on both sides ("/tmp/..." is wine's
+// Z:\tmp\...).
 inline std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    const auto base = std::filesystem::temp_directory_path();
+    const char* chosen = std::getenv("LEVELIZER_TEST_TMP");
+    const std::filesystem::path base =
+        chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto folder = base / (prefix + "-" + std::to_string(random() % 1000000000000ULL));
         std::error_code error;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "database/Command.h"
@@ -19,7 +20,6 @@
 namespace levelizer::database {
 namespace {
 
-using ::testing::ContainsRegex;
 using testing::ExpectError;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -27,6 +27,12 @@ using testing::TempSqliteDb;
 using Row = TempSqliteDb::Row;
 
 constexpr const char* kSqlState = R"(\[[0-9A-Z]{5}\] )";
+
+// GoogleTest's own regular expressions are only the simple ones on Windows; std::regex reads
+// the pattern alike everywhere.
+MATCHER_P(ContainsRegex, pattern, "contains a match of " + std::string(pattern)) {
+    return std::regex_search(std::string(arg), std::regex(std::string(pattern)));
+}
 
 std::unique_ptr<Connection> OpenOdbc(const std::string& connectionString,
                                      const std::string& database = "") {

@@ -46,15 +46,17 @@ public:
         Write(folder / "odbc.ini", "");
         Write(folder / "freetds.conf", "[global]\n");
         Write(folder / "krb5.conf", "");
-        setenv("ODBCSYSINI", folder.c_str(), 1);
-        setenv("ODBCINSTINI", "odbcinst.ini", 1);
-        setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
-        setenv("FREETDSCONF", (folder / "freetds.conf").c_str(), 1);
-        setenv("KRB5_CONFIG", (folder / "krb5.conf").c_str(), 1);
-        setenv("KRB5CCNAME", ("FILE:" + (folder / "no-ticket").string()).c_str(), 1);
+        // Under wine the host's unixODBC reads the host's environment instead, which the
+        // test's CMake set-up points at a list of its own; setting these does no harm there.
+        SetEnvironmentVariable("ODBCSYSINI", Utf8Path(folder));
+        SetEnvironmentVariable("ODBCINSTINI", "odbcinst.ini");
+        SetEnvironmentVariable("ODBCINI", Utf8Path(folder / "odbc.ini"));
+        SetEnvironmentVariable("FREETDSCONF", Utf8Path(folder / "freetds.conf"));
+        SetEnvironmentVariable("KRB5_CONFIG", Utf8Path(folder / "krb5.conf"));
+        SetEnvironmentVariable("KRB5CCNAME", "FILE:" + Utf8Path(folder / "no-ticket"));
         for (const char* name :
              {"TDSVER", "TDSPORT", "TDSHOST", "TDSQUERY", "DSQUERY", "TDSDUMP", "TDSDUMPCONFIG"})
-            unsetenv(name);
+            SetEnvironmentVariable(name, std::nullopt);
     }
     void TearDown() override {
         std::error_code ignored;
