@@ -163,7 +163,9 @@ TEST_F(HostFiles, LinksPipesAndSecondNamesAtEitherPathAreRefused) {
         EXPECT_EQ(db_.QueryText("SELECT count(*) FROM Src"), rowsBefore) << c.what;
         EXPECT_EQ(Count(), 0) << c.what;
         // A refused log still leaves the status file at FAILURE.
-        if (c.atLog) EXPECT_EQ(Status(), "FAILURE") << c.what;
+        if (c.atLog) {
+            EXPECT_EQ(Status(), "FAILURE") << c.what;
+        }
         // Nothing of ours is left in the folder besides the two names.
         for (const auto& entry : fs::directory_iterator(Folder()))
             EXPECT_NE(entry.path().filename().string().rfind(".TRVL42", 0), 0u)
