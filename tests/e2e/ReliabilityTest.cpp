@@ -137,7 +137,7 @@ long AddressSpaceOf(pid_t pid) {
 // Memory that runs out while the source is read: a failure that says so, in which phase and
 // after how many records, and the database as it was.
 TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(LEVELIZER_SANITIZED)
     GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit here";
 #endif
     const long records = 300000;
