@@ -3,50 +3,19 @@
 // table unchanged and is found again as a key, and rows that the run's rules refuse end it
 // with the rule's error, "FAILURE" and an empty log.
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
-#include "BinaryRun.h"
+#include "SqlLiteral.h"
+#include "SqliteOrOdbcRun.h"
 
 namespace levelizer::e2e {
 namespace {
 
-namespace fs = std::filesystem;
 using Value = std::optional<std::string>;
 
-// The SQLite ODBC driver as Debian installs it, under the multiarch library folder.
-std::optional<std::string> SqliteOdbcDriver() {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/usr/lib", error)) {
-        const fs::path candidate = entry.path() / "odbc" / "libsqlite3odbc.so";
-        if (fs::exists(candidate, error)) return candidate.string();
-    }
-    return std::nullopt;
-}
-
-std::string Literal(const Value& value) {
-    if (!value) return "NULL";
-    std::string out = "'";
-    for (char c : *value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
-// The parameter is the data source switch: "sqlite", or the SQLite ODBC driver.
-class BadSourceData : public BinaryRun, public ::testing::WithParamInterface<std::string> {
+// Whole runs with descriptions and contexts, on the parameter's road to the database.
+class BadSourceData : public SqliteOrOdbcRun {
 protected:
-    void SetUp() override {
-        if (GetParam() == "odbc") {
-            const auto driver = SqliteOdbcDriver();
-            if (!driver) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
-            std::ofstream(Folder() + "/odbcinst.ini") << "[SQLite3]\nDriver=" << *driver << "\n";
-            std::ofstream(Folder() + "/odbc.ini");
-        }
-    }
-
     // Src and Dst with descriptions and contexts, three levels; the key columns hold `keyType`.
     // The SQLite ODBC driver reports a VARCHAR wider than 255 as a long text of unlimited size,
     // which the run refuses for a description (overflow), so 255 serves both backends; SQLite
@@ -62,22 +31,13 @@ protected:
              ", Desc_2 VARCHAR(255), Prefix_2 CHAR(1), Child_Prefix CHAR(1))");
     }
     void Row(const Value& code, const Value& parent, const Value& name, const Value& ctx) {
-        Exec("INSERT INTO Src VALUES (" + Literal(code) + ", " + Literal(parent) + ", " +
-             Literal(name) + ", " + Literal(ctx) + ")");
+        Exec("INSERT INTO Src VALUES (" + SqlLiteral(code) + ", " + SqlLiteral(parent) + ", " +
+             SqlLiteral(name) + ", " + SqlLiteral(ctx) + ")");
     }
 
     ProcessOutcome RunHere(Switches changes = {}) {
         changes.insert(changes.begin(), {{"/d", "Name"}, {"/t", "Ctx"}, {"/n", "True"}});
-        ProcessStart start = Start(changes);
-        if (GetParam() == "odbc") {
-            for (auto& argument : start.arguments)
-                if (argument == "sqlite") argument = "odbc:Driver=SQLite3";
-            start.environment["ODBCSYSINI"] = Folder();
-            start.environment["ODBCINSTINI"] = "odbcinst.ini";
-            start.environment["ODBCINI"] = Folder() + "/odbc.ini";
-        }
-        BackgroundProcess process(start);
-        return Finish(process);
+        return RunOnParamSource(changes);
     }
 };
 

@@ -4,50 +4,13 @@
 // rows the database stored; a trigger that rolls the transaction back takes the open batch of
 // the direct SQLite road with it, and the failure says so.
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-
-#include "BinaryRun.h"
+#include "SqliteOrOdbcRun.h"
 
 namespace levelizer::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::optional<std::string> SqliteOdbcDriver() {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/usr/lib", error)) {
-        const fs::path candidate = entry.path() / "odbc" / "libsqlite3odbc.so";
-        if (fs::exists(candidate, error)) return candidate.string();
-    }
-    return std::nullopt;
-}
-
 // The parameter is the data source switch: "sqlite", or the SQLite ODBC driver.
-class TableRules : public BinaryRun, public ::testing::WithParamInterface<std::string> {
-protected:
-    void SetUp() override {
-        if (GetParam() == "odbc") {
-            const auto driver = SqliteOdbcDriver();
-            if (!driver) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
-            std::ofstream(Folder() + "/odbcinst.ini") << "[SQLite3]\nDriver=" << *driver << "\n";
-            std::ofstream(Folder() + "/odbc.ini");
-        }
-    }
-    ProcessOutcome RunHere(const Switches& changes = {}) {
-        ProcessStart start = Start(changes);
-        if (GetParam() == "odbc") {
-            for (auto& argument : start.arguments)
-                if (argument == "sqlite") argument = "odbc:Driver=SQLite3";
-            start.environment["ODBCSYSINI"] = Folder();
-            start.environment["ODBCINSTINI"] = "odbcinst.ini";
-            start.environment["ODBCINI"] = Folder() + "/odbc.ini";
-        }
-        BackgroundProcess process(start);
-        return Finish(process);
-    }
-};
+using TableRules = SqliteOrOdbcRun;
 
 // Six top records K1..K6, each written; every row has the same parent filler.
 TEST_P(TableRules, RowsTheTableLeavesOutAreCountedAndTheRunStillSucceeds) {
@@ -89,7 +52,7 @@ TEST_P(TableRules, RowsTheTableLeavesOutAreCountedAndTheRunStillSucceeds) {
                                          "('Dst', 'Kept') AND type IN ('table', 'view')"))
             Exec("DROP " + *row[0] + " " + *row[1]);
         for (const auto& sql : c.setup) Exec(sql);
-        ProcessOutcome outcome = RunHere();
+        ProcessOutcome outcome = RunOnParamSource();
         ExpectSuccess(outcome);
         if (c.counted) {
             EXPECT_TRUE(Contains(outcome.err, c.counted)) << outcome.err;
@@ -110,7 +73,7 @@ TEST_P(TableRules, ATriggerThatRollsBackEndsTheRunAndSaysWhatWasKept) {
     Exec(OutputTable(3));
     Exec("CREATE TRIGGER Stop BEFORE INSERT ON Dst WHEN NEW.Code = 'K" +
          std::to_string(kBatch + 2005) + "' BEGIN SELECT RAISE(ROLLBACK, 'no more rows'); END");
-    ProcessOutcome outcome = RunHere();
+    ProcessOutcome outcome = RunOnParamSource();
     ExpectFailure(outcome, "Record could not be inserted!");
     if (GetParam() == "sqlite") {
         EXPECT_EQ(Count(), kBatch);

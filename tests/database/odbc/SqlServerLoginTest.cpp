@@ -124,6 +124,17 @@ TEST(SqlServerLogin, ServerThatDoesNotAnswerFailsOnceTheLoginTimeoutHasPassed) {
     EXPECT_THAT(error.Text(), ContainsRegex(R"(could not be opened: \[[0-9A-Z]{5}\] )"));
 }
 
+// A user login to `dataSource` with fixed credentials, for the tests that look only at where
+// the login went, not at what it carried.
+void RefusedUserLogin(const std::string& dataSource) {
+    RefusedOpen([&](Connection& cn) {
+        cn.SetProperty("Data Source", dataSource);
+        cn.SetProperty("User ID", "someone");
+        cn.SetProperty("Password", "secret");
+        cn.SetProperty("Initial Catalog", "Hierarchy");
+    });
+}
+
 // A server named by its host alone is a SQL Server on its default port 1433; one named with an
 // instance is found through the browser service on UDP 1434, which names the instance's port.
 // (The listeners take addresses of their own on the loopback network, so that nothing else on
@@ -132,12 +143,7 @@ TEST(SqlServerLogin, HostAloneReachesPort1433AndAnInstanceItsBrowserPort) {
     {
         TdsListener listener(TdsListener::Behaviour::kRefuseLogin, std::chrono::seconds(15),
                              "127.0.0.7", 1433);
-        RefusedOpen([&](Connection& cn) {
-            cn.SetProperty("Data Source", "127.0.0.7");
-            cn.SetProperty("User ID", "someone");
-            cn.SetProperty("Password", "secret");
-            cn.SetProperty("Initial Catalog", "Hierarchy");
-        });
+        RefusedUserLogin("127.0.0.7");
         listener.Stop();
         ASSERT_EQ(listener.Logins().size(), 1u) << "by host alone";
         EXPECT_EQ(listener.Logins().front().database, "Hierarchy");
@@ -146,12 +152,7 @@ TEST(SqlServerLogin, HostAloneReachesPort1433AndAnInstanceItsBrowserPort) {
         TdsListener listener(TdsListener::Behaviour::kRefuseLogin, std::chrono::seconds(15),
                              "127.0.0.8");
         testing::BrowserResponder browser("127.0.0.8", listener.Port());
-        RefusedOpen([&](Connection& cn) {
-            cn.SetProperty("Data Source", "127.0.0.8\\SALES");
-            cn.SetProperty("User ID", "someone");
-            cn.SetProperty("Password", "secret");
-            cn.SetProperty("Initial Catalog", "Hierarchy");
-        });
+        RefusedUserLogin("127.0.0.8\\SALES");
         listener.Stop();
         EXPECT_EQ(browser.InstancesAskedFor(), std::vector<std::string>{"SALES"});
         ASSERT_EQ(listener.Logins().size(), 1u) << "by instance";

@@ -1,5 +1,7 @@
 #include "database/servers/ServerRun.h"
 
+#include "SqlLiteral.h"
+
 namespace levelizer::testing {
 
 namespace {
@@ -31,20 +33,6 @@ std::string QuotedName(const std::string& name, const Dialect& dialect) {
     }
 }
 
-namespace {
-
-std::string Literal(const std::optional<std::string>& value) {
-    if (!value) return "NULL";
-    std::string out = "'";
-    for (char c : *value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
-}  // namespace
-
 Dialect SqliteDialect() {
     return {SqliteQuote, "Seq INTEGER PRIMARY KEY AUTOINCREMENT"};
 }
@@ -70,7 +58,7 @@ std::string InsertRows(const Table& table, const std::vector<Values>& rows,
     for (std::size_t r = 0; r < rows.size(); ++r) {
         sql += r ? ", (" : "(";
         for (std::size_t i = 0; i < rows[r].size(); ++i)
-            sql += (i ? ", " : "") + Literal(rows[r][i]);
+            sql += (i ? ", " : "") + e2e::SqlLiteral(rows[r][i]);
         sql += ")";
     }
     return sql;
