@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "database/servers/PrivateServer.h"
 #include "database/servers/ServerProcess.h"
-#include "database/servers/ServerSql.h"
-#include "database/servers/TestServer.h"
 
 namespace levelizer::testing {
 
@@ -36,63 +37,24 @@ std::optional<std::filesystem::path> PostgresBin() {
     return found.back();
 }
 
-class PostgresServer : public TestServer {
+class PostgresServer : public PrivateServer {
 public:
+    PostgresServer() : PrivateServer("levelizer-postgresql") {}
+
     std::string Name() const override { return "PostgreSQL"; }
     bool Installed() const override { return PostgresBin().has_value(); }
     std::string Packages() const override { return "postgresql odbc-postgresql"; }
 
-    void Start() override {
-        const auto bin = PostgresBin();
-        if (!bin) throw std::runtime_error("PostgreSQL is not installed");
-        if (folder_.empty()) Initialise(*bin);
-        port_ = FreeLoopbackPort();
-        server_ = std::make_unique<ServerProcess>(
-            std::vector<std::string>{(*bin / "postgres").string(), "-D",
-                                     (folder_ / "data").string(), "-p", std::to_string(port_), "-k",
-                                     (folder_ / "sock").string(), "-c",
-                                     "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
-                                     "synchronous_commit=off", "-c", "full_page_writes=off"},
-            folder_ / "server.log", SIGINT, SIGQUIT);
-        server_->WaitForPort(port_);
-        WaitForLogin(PasswordLogin() + "Database=postgres;");
-        if (!databaseMade_) {
-            Psql(*bin, "postgres", "CREATE DATABASE " + std::string(kDatabase));
-            const std::string account = TestAccountName();
-            if (account != kAdmin)
-                Psql(*bin, "postgres", "CREATE ROLE " + Quote(account) + " LOGIN SUPERUSER");
-            databaseMade_ = true;
-        }
-    }
-
-    void Stop() override {
-        if (server_) server_->Stop();
-        server_.reset();
-    }
-    void Crash() override {
-        // Immediate shutdown: the postmaster takes its backends down at once, no checkpoint.
-        if (server_) server_->Kill(SIGQUIT);
-        server_.reset();
-    }
-
-    ~PostgresServer() override {
-        Stop();
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-    }
-
     std::string Driver() const override { return "PostgreSQL Unicode"; }
-    std::string PasswordLogin() const override { return Login(password_); }
-    std::string WrongPasswordLogin() const override { return Login(password_ + "x"); }
+    std::string PasswordLogin() const override { return Login(Password()); }
+    std::string WrongPasswordLogin() const override { return Login(Password() + "x"); }
     std::string SocketLogin() const override {
-        return "Driver={" + Driver() + "};Server=" + (folder_ / "sock").string() +
-               ";Port=" + std::to_string(port_) + ";";
+        return "Driver={" + Driver() + "};Server=" + (Folder() / "sock").string() +
+               ";Port=" + std::to_string(Port()) + ";";
     }
     std::string DsnEntry() const override {
-        return "Driver=" + Driver() + "\nServername=127.0.0.1\nPort=" + std::to_string(port_) +
-               "\nUsername=" + kAdmin + "\nPassword=" + password_ + "\nDatabase=" + kDatabase +
+        return "Driver=" + Driver() + "\nServername=127.0.0.1\nPort=" + std::to_string(Port()) +
+               "\nUsername=" + kAdmin + "\nPassword=" + Password() + "\nDatabase=" + kDatabase +
                "\n";
     }
     std::string Database() const override { return kDatabase; }
@@ -108,41 +70,56 @@ public:
     }
     std::string SequenceColumn() const override { return "Seq SERIAL PRIMARY KEY"; }
 
+protected:
+    void Initialise() override {
+        bin_ = *PostgresBin();
+        {
+            std::ofstream out(Folder() / "password");
+            out << Password() << "\n";
+        }
+        std::filesystem::permissions(
+            Folder() / "password",
+            std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+        RunToEnd({(bin_ / "initdb").string(), "-D", (Folder() / "data").string(), "-U", kAdmin,
+                  "--pwfile=" + (Folder() / "password").string(), "--auth-host=scram-sha-256",
+                  "--auth-local=peer", "--no-sync", "-E", "UTF8", "--locale=C"},
+                 Folder() / "initdb.log");
+        RunToEnd({"/bin/mkdir", (Folder() / "sock").string()}, Folder() / "initdb.log");
+    }
+    // SIGQUIT is the immediate shutdown: the postmaster takes its backends down at once, with no
+    // checkpoint, as a crash would.
+    ServerLaunch Launch() const override {
+        return {{(bin_ / "postgres").string(), "-D", (Folder() / "data").string(), "-p",
+                 std::to_string(Port()), "-k", (Folder() / "sock").string(), "-c",
+                 "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off",
+                 "-c", "full_page_writes=off"},
+                Folder() / "server.log",
+                SIGINT,
+                SIGQUIT};
+    }
+    std::string ReadyLogin() const override { return PasswordLogin() + "Database=postgres;"; }
+    void MakeDatabase() override {
+        Psql("postgres", "CREATE DATABASE " + std::string(kDatabase));
+        const std::string account = TestAccountName();
+        if (account != kAdmin)
+            Psql("postgres", "CREATE ROLE " + Quote(account) + " LOGIN SUPERUSER");
+    }
+
 private:
     std::string Login(const std::string& password) const {
-        return "Driver={" + Driver() + "};Server=127.0.0.1;Port=" + std::to_string(port_) +
+        return "Driver={" + Driver() + "};Server=127.0.0.1;Port=" + std::to_string(Port()) +
                ";UID=" + kAdmin + ";PWD=" + password + ";";
     }
 
-    void Initialise(const std::filesystem::path& bin) {
-        folder_ = MakeServerFolder("levelizer-postgresql");
-        password_ = "pw" + std::to_string(getpid());
-        {
-            std::ofstream out(folder_ / "password");
-            out << password_ << "\n";
-        }
-        std::filesystem::permissions(folder_ / "password", std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::others_read);
-        RunToEnd({(bin / "initdb").string(), "-D", (folder_ / "data").string(), "-U", kAdmin,
-                  "--pwfile=" + (folder_ / "password").string(), "--auth-host=scram-sha-256",
-                  "--auth-local=peer", "--no-sync", "-E", "UTF8", "--locale=C"},
-                 folder_ / "initdb.log");
-        RunToEnd({"/bin/mkdir", (folder_ / "sock").string()}, folder_ / "initdb.log");
+    void Psql(const std::string& database, const std::string& sql) const {
+        RunToEnd({(bin_ / "psql").string(), "-v", "ON_ERROR_STOP=1", "-q", "-c", sql,
+                  "postgresql://" + std::string(kAdmin) + ":" + Password() +
+                      "@127.0.0.1:" + std::to_string(Port()) + "/" + database},
+                 Folder() / "setup.log");
     }
 
-    void Psql(const std::filesystem::path& bin, const std::string& database,
-              const std::string& sql) const {
-        RunToEnd({(bin / "psql").string(), "-v", "ON_ERROR_STOP=1", "-q", "-c", sql,
-                  "postgresql://" + std::string(kAdmin) + ":" + password_ +
-                      "@127.0.0.1:" + std::to_string(port_) + "/" + database},
-                 folder_ / "setup.log");
-    }
-
-    std::filesystem::path folder_;
-    std::string password_;
-    int port_ = 0;
-    bool databaseMade_ = false;
-    std::unique_ptr<ServerProcess> server_;
+    // The server's programs, as found when the data folder was made.
+    std::filesystem::path bin_;
 };
 
 }  // namespace
