@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "database/Connection.h"
 #include "database/SecretMask.h"
@@ -47,6 +48,23 @@ Error RefusedOpen(const std::function<void(Connection&)>& configure) {
     }
     ADD_FAILURE() << "the listener refuses every login, yet the connection opened";
     return Error(0, "");
+}
+
+// A trusted login to `dataSource` with a login timeout of one second, for the tests whose
+// server never answers: the refusal and how long it took to come.
+struct TimedRefusal {
+    Error error;
+    std::chrono::steady_clock::duration waited;
+};
+TimedRefusal TimedTrustedLogin(const std::string& dataSource) {
+    const auto start = std::chrono::steady_clock::now();
+    Error error = RefusedOpen([&](Connection& cn) {
+        cn.SetConnectionTimeout(1);
+        cn.SetProperty("Data Source", dataSource);
+        cn.SetProperty("Integrated Security", "SSPI");
+        cn.SetProperty("Initial Catalog", "");
+    });
+    return {std::move(error), std::chrono::steady_clock::now() - start};
 }
 
 TEST(SqlServerLogin, UserLoginSendsExactlyTheGivenUserPasswordAndDatabase) {
@@ -108,14 +126,7 @@ TEST(SqlServerLogin, TrustedLoginSendsNoUserOrPassword) {
 TEST(SqlServerLogin, ServerThatDoesNotAnswerFailsOnceTheLoginTimeoutHasPassed) {
     // Without the timeout the driver would wait until the listener gives up after 30 seconds.
     TdsListener listener(TdsListener::Behaviour::kSilent, std::chrono::seconds(30));
-    const auto start = std::chrono::steady_clock::now();
-    const Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetConnectionTimeout(1);
-        cn.SetProperty("Data Source", Server(listener));
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "");
-    });
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto [error, waited] = TimedTrustedLogin(Server(listener));
     listener.Stop();
     EXPECT_LT(waited, std::chrono::seconds(20));
     // Only TDS 7 pre-logins: no fall-back to the Sybase login, which would wait without end.
@@ -164,15 +175,9 @@ TEST(SqlServerLogin, HostAloneReachesPort1433AndAnInstanceItsBrowserPort) {
 // has passed, instead of falling back to the Sybase login, which waits without end.
 TEST(SqlServerLogin, UsersFreeTdsStringKeepsTheLoginTimeout) {
     TdsListener listener(TdsListener::Behaviour::kSilent, std::chrono::seconds(30));
-    const auto start = std::chrono::steady_clock::now();
-    RefusedOpen([&](Connection& cn) {
-        cn.SetConnectionTimeout(1);
-        cn.SetProperty("Data Source", "odbc:Driver=FreeTDS;Server=127.0.0.1;Port=" +
-                                          std::to_string(listener.Port()) + ";UID=u;PWD=p");
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "");
-    });
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto waited = TimedTrustedLogin("odbc:Driver=FreeTDS;Server=127.0.0.1;Port=" +
+                                          std::to_string(listener.Port()) + ";UID=u;PWD=p")
+                            .waited;
     listener.Stop();
     EXPECT_LT(waited, std::chrono::seconds(20));
     EXPECT_THAT(listener.FirstMessages(), Each(0x12));
@@ -185,14 +190,7 @@ TEST(SqlServerLogin, FreeTdsDsnKeepsTheLoginTimeout) {
         std::ofstream ini(testing::OdbcTestFolder() / "odbc.ini");
         ini << "[SilentTds]\nDriver=FreeTDS\nServer=127.0.0.1\nPort=" << listener.Port() << "\n";
     }
-    const auto start = std::chrono::steady_clock::now();
-    RefusedOpen([&](Connection& cn) {
-        cn.SetConnectionTimeout(1);
-        cn.SetProperty("Data Source", "odbc:DSN=SilentTds;UID=u;PWD=p");
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "");
-    });
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto waited = TimedTrustedLogin("odbc:DSN=SilentTds;UID=u;PWD=p").waited;
     listener.Stop();
     std::ofstream(testing::OdbcTestFolder() / "odbc.ini") << "";
     EXPECT_LT(waited, std::chrono::seconds(20));
