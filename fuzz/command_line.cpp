@@ -142,16 +142,21 @@ void CheckArguments(const std::vector<std::string>& arguments) {
             for (std::size_t k = 0; k < after[i].size(); ++k)
                 if (after[i][k] != '*' && !(after[i][k] == ' ' && before[i][k] == ' '))
                     Fail("a password is not wiped");
-        } else if (after[i] != before[i]) {
-            // An S value keeps all but the password values of its connection string.
+        } else {
+            // An S value keeps all but the password values of its connection string. Those
+            // count as wiped whether or not the wipe changed them: a value that is all "*"
+            // already (a command line the program wiped once) reads the same afterwards.
             const bool isServer = std::binary_search(servers.begin(), servers.end(), i);
+            std::vector<bool> inPassword(before[i].size(), false);
+            if (isServer) {
+                for (const auto& range : database::PasswordValueRanges(before[i])) {
+                    secretCharacters += range.end - range.begin;
+                    for (std::size_t k = range.begin; k < range.end; ++k) inPassword[k] = true;
+                }
+            }
+            if (after[i] == before[i]) continue;
             if (!isServer || after[i].size() != before[i].size())
                 Fail("wiping changes a token that is no password");
-            std::vector<bool> inPassword(before[i].size(), false);
-            for (const auto& range : database::PasswordValueRanges(before[i])) {
-                secretCharacters += range.end - range.begin;
-                for (std::size_t k = range.begin; k < range.end; ++k) inPassword[k] = true;
-            }
             for (std::size_t k = 0; k < before[i].size(); ++k) {
                 const bool kept = after[i][k] == before[i][k];
                 if (!inPassword[k] && !kept) Fail("wiping changes an S value beyond its passwords");
