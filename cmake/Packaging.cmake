@@ -9,16 +9,8 @@
 # the documentation: installations that leave out /usr/share/doc would lose it there, and it is
 # something the program reads, not something a person reads.
 
-if(WIN32)
-    include(${PROJECT_SOURCE_DIR}/cmake/windows/WindowsPackaging.cmake)
-    return()
-endif()
-
-include(GNUInstallDirs)
-
-set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)
-
-# The sample database, made at build time with the sqlite3 command-line tool.
+# The sample database, made at build time with the sqlite3 command-line tool; both packages
+# carry it.
 find_program(SQLITE3_PROGRAM sqlite3 REQUIRED)
 set(sample_sql ${PROJECT_SOURCE_DIR}/samples/org-chart.sql)
 set(sample_db ${PROJECT_BINARY_DIR}/samples/org-chart.db)
@@ -30,6 +22,15 @@ add_custom_command(
     DEPENDS ${sample_sql} ${PROJECT_SOURCE_DIR}/cmake/MakeSampleDatabase.cmake
     COMMENT "Making the sample database samples/org-chart.db"
     VERBATIM)
+
+if(WIN32)
+    include(${PROJECT_SOURCE_DIR}/cmake/windows/WindowsPackaging.cmake)
+    return()
+endif()
+
+include(GNUInstallDirs)
+
+set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)
 
 # Debian keeps manual pages compressed; -n leaves the time out, so the package is reproducible.
 find_program(GZIP_PROGRAM gzip REQUIRED)

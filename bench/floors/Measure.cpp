@@ -30,6 +30,18 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// The one prepared INSERT of the output table, one marker per column, as the program writes it.
+std::string InsertStatement(const Layout& layout) {
+    const auto columns = OutputColumns(layout);
+    std::string sql = "INSERT INTO " + QuoteName(layout.outputTable) + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + QuoteName(columns[i].name);
+    sql += ") VALUES (";
+    for (std::size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    return sql;
+}
+
 }  // namespace
 
 Measurement MeasureRead(const std::string& path, const Layout& layout) {
@@ -56,13 +68,7 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
     if (CountRows(db, output) != 0) db.exec("DELETE FROM " + output);
     Source source = ReadSource(db, layout);
     const BalancedRows rows = Balance(source, layout.levels, includeParents);
-    const auto columns = OutputColumns(layout);
-    std::string sql = "INSERT INTO " + output + " (";
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += (i ? ", " : "") + QuoteName(columns[i].name);
-    sql += ") VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
+    const std::string sql = InsertStatement(layout);
     static const std::string kMarkers[] = {" ", "?"};
     auto markerText = [](char m) -> const std::string& { return kMarkers[m == '?' ? 1 : 0]; };
 
@@ -114,13 +120,7 @@ Measurement MeasureLimit(const std::string& path, const Layout& layout, bool inc
     }
     Source source = ReadSource(db, layout);
     const BalancedRows rows = Balance(source, layout.levels, includeParents);
-    const auto columns = OutputColumns(layout);
-    std::string sql = "INSERT INTO " + output + " (";
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += (i ? ", " : "") + QuoteName(columns[i].name);
-    sql += ") VALUES (";
-    for (std::size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
+    const std::string sql = InsertStatement(layout);
 
     // Every value of every row, back to back, and where each ends.
     std::vector<char> bytes;
@@ -154,7 +154,7 @@ Measurement MeasureLimit(const std::string& path, const Layout& layout, bool inc
     {
         Statement insert(db, sql);
         sqlite3_stmt* statement = insert.get();
-        const int count = static_cast<int>(columns.size());
+        const int count = sqlite3_bind_parameter_count(statement);
         db.exec("BEGIN");
         std::size_t value = 0;
         std::uint32_t from = 0;

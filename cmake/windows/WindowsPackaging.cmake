@@ -4,19 +4,7 @@
 #
 #   cmake --build build-windows --target package    build-windows/package/levelizer-<version>-win64.zip
 
-find_program(SQLITE3_PROGRAM sqlite3 REQUIRED)
 find_program(GROFF_PROGRAM groff REQUIRED)
-
-set(sample_sql ${PROJECT_SOURCE_DIR}/samples/org-chart.sql)
-set(sample_db ${PROJECT_BINARY_DIR}/samples/org-chart.db)
-add_custom_command(
-    OUTPUT ${sample_db}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/samples
-    COMMAND ${CMAKE_COMMAND} -DSQLITE3=${SQLITE3_PROGRAM} -DSQL=${sample_sql} -DDB=${sample_db}
-            -P ${PROJECT_SOURCE_DIR}/cmake/MakeSampleDatabase.cmake
-    DEPENDS ${sample_sql} ${PROJECT_SOURCE_DIR}/cmake/MakeSampleDatabase.cmake
-    COMMENT "Making the sample database samples/org-chart.db"
-    VERBATIM)
 
 # Windows has no manual pages: the page goes along as plain UTF-8 text, without the overstrikes
 # a terminal would turn into bold and underline.
