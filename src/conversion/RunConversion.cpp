@@ -210,10 +210,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     } catch (const std::bad_alloc&) {
         // Counted before the hierarchy lets go of its memory, which the message then needs.
         const std::int64_t recordsRead = state ? state->colChildParents.Count() : 0;
-        const std::int64_t recordsTotal = recordsRead;
         state.reset();
         throw OutOfMemory(phase, recordsDone > 0 ? recordsDone : recordsRead,
-                          recordsDone > 0 ? recordsTotal : 0);
+                          recordsDone > 0 ? recordsRead : 0);
     }
 }
 
