@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +19,7 @@ TEST(XvfbStartup, WithoutArgumentsTheWindowStandsBehindTheMessageAndClosingItEnd
     for (const char* tool : {"xvfb-run", "xdotool", "xwininfo"}) {
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    // Other test programs (and other builds on the machine) start X servers of their own at
-    // the same time; xvfb-run's search for a free display from a fixed number races with them,
-    // so each run starts its search at a number of its own.
-    const std::string display = std::to_string(100 + static_cast<int>(getpid() % 20000));
-    const std::string command = "timeout 30 xvfb-run -a -n " + display +
-                                " -s '-screen 0 1024x768x24' "
+    const std::string command = std::string("timeout 30 xvfb-run -a -s '-screen 0 1024x768x24' ") +
                                 "bash '" LEVELIZER_SOURCE_DIR
                                 "/tests/launch/qt/xvfb_startup.sh' '" +
                                 LEVELIZER_BINARY "' 2>&1";
