@@ -23,12 +23,16 @@ void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
         layout_.assign(parameters.begin(), parameters.end());
         for (Parameter& p : layout_) p.Value.clear();
         columns_.resize(parameters.size());
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            columns_[i].form = ParameterForm(parameters[i].Type, textValues_);
     }
     std::size_t done = 0;
     try {
         for (; done < parameters.size(); ++done) {
             const Parameter& p = parameters[done];
-            if (const std::size_t bad = AppendUtf8AsUtf16(p.Value, columns_[done].text);
+            Column& column = columns_[done];
+            if (const std::size_t bad =
+                    AppendForDriver(p.Value, column.form, column.bytes, scratch_);
                 bad != kValidUtf8)
                 ThrowNotUtf8("value of the parameter '" + p.Name + "'", bad);
         }
@@ -36,26 +40,26 @@ void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
         // Take back what this row put in, so that the kept rows are as they were.
         for (std::size_t i = 0; i <= done && i < columns_.size(); ++i) {
             Column& column = columns_[i];
-            column.text.resize(column.ends.empty() ? 0 : column.ends.back());
+            column.bytes.resize(column.ends.empty() ? 0 : column.ends.back());
         }
         throw;
     }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
         const std::size_t begin = column.ends.empty() ? 0 : column.ends.back();
-        const std::u16string_view value(column.text.data() + begin, column.text.size() - begin);
-        column.longest = std::max(column.longest, value.size());
+        column.longest =
+            std::max(column.longest, (column.bytes.size() - begin) / UnitBytes(column.form));
         if (IsDecimal(layout_[i].Type))
-            column.scale = std::max(column.scale, DecimalScaleOf(value));
-        column.ends.push_back(column.text.size());
+            column.scale = std::max(column.scale, DecimalScaleOf(parameters[i].Value));
+        column.ends.push_back(column.bytes.size());
     }
     tags_.push_back(tag);
 }
 
-std::u16string_view OdbcBatch::Value(std::size_t column, std::size_t row) const {
+std::string_view OdbcBatch::Value(std::size_t column, std::size_t row) const {
     const Column& c = columns_[column];
     const std::size_t begin = row == 0 ? 0 : c.ends[row - 1];
-    return std::u16string_view(c.text.data() + begin, c.ends[row] - begin);
+    return std::string_view(c.bytes.data() + begin, c.ends[row] - begin);
 }
 
 bool OdbcBatch::Takes(std::span<const Parameter> parameters) const {
@@ -70,7 +74,8 @@ bool OdbcBatch::Takes(std::span<const Parameter> parameters) const {
 }
 
 std::size_t OdbcBatch::ArrayBytesWith(std::span<const Parameter> parameters) const {
-    // A UTF-8 text never has more UTF-16 units than bytes.
+    // A UTF-8 text never has more UTF-16 units than bytes, nor more bytes in the driver's
+    // UTF-8 (which joins surrogate pairs) than in the program's.
     std::size_t rowBytes = 0;
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const std::size_t kept = i < columns_.size() ? columns_[i].longest : 0;
@@ -87,20 +92,22 @@ void OdbcBatch::LayOut(std::vector<BoundArray>& arrays) const {
         BoundArray& array = arrays[i];
         const Parameter& p = layout_[i];
         array.binding = BindingForParameter(p.Type, p.Size, column.longest, column.scale, p.Name);
-        array.slot = column.longest + 1;  // room for the terminator some drivers look for
-        array.values.assign(Rows() * array.slot, u'\0');
+        array.form = column.form;
+        // Room for the terminator some drivers look for.
+        array.slot = (column.longest + 1) * UnitBytes(column.form);
+        array.values.assign(Rows() * array.slot, '\0');
         array.lengths.resize(Rows());
         for (std::size_t row = 0; row < Rows(); ++row) {
-            const std::u16string_view value = Value(i, row);
+            const std::string_view value = Value(i, row);
             std::copy(value.begin(), value.end(), array.values.begin() + row * array.slot);
-            array.lengths[row] = static_cast<SQLLEN>(value.size() * sizeof(char16_t));
+            array.lengths[row] = static_cast<SQLLEN>(value.size());
         }
     }
 }
 
 void OdbcBatch::Clear() {
     for (Column& column : columns_) {
-        column.text.clear();
+        column.bytes.clear();
         column.ends.clear();
         column.longest = 0;
         column.scale = 0;

@@ -9,24 +9,29 @@
 #include <vector>
 
 #include "database/Parameter.h"
+#include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 
 namespace levelizer::database {
 
 // The rows of a statement kept to be sent together as parameter arrays: every parameter's
-// values column by column, as UTF-16, with the tag that its caller gave each row. The rows of
-// one batch share one parameter layout (names, types and sizes), since the arrays are bound
-// once for all of them.
+// values column by column, in the form the driver is to get them (ParameterForm), with the tag
+// that its caller gave each row. The rows of one batch share one parameter layout (names,
+// types and sizes), since the arrays are bound once for all of them.
 class OdbcBatch {
 public:
-    // One parameter's values laid out as an ODBC array: each value in a slot of `slot`
-    // characters, its length in bytes beside it.
+    // One parameter's values laid out as an ODBC array: each value in a slot of `slot` bytes,
+    // its length in bytes beside it.
     struct BoundArray {
         ParameterBinding binding;
+        TextForm form = TextForm::kUtf16;
         std::size_t slot = 0;
-        std::vector<char16_t> values;
+        std::vector<char> values;
         std::vector<SQLLEN> lengths;
     };
+
+    // `textValues` is the connection's form of text values.
+    explicit OdbcBatch(TextForm textValues = TextForm::kUtf16) : textValues_(textValues) {}
 
     // Keeps one row. Throws Error for a value that cannot be sent (not UTF-8, a type without
     // an SQL type), leaving the batch as it was.
@@ -37,7 +42,9 @@ public:
     std::int64_t Tag(std::size_t row) const { return tags_[row]; }
     // The parameters of the batch's rows, without values: what a row-by-row send binds.
     std::span<const Parameter> Layout() const { return layout_; }
-    std::u16string_view Value(std::size_t column, std::size_t row) const;
+    // A value as the driver is to get it, in the form of its column.
+    std::string_view Value(std::size_t column, std::size_t row) const;
+    TextForm Form(std::size_t column) const { return columns_[column].form; }
 
     // Whether a row of these parameters can join the rows kept: the same layout.
     bool Takes(std::span<const Parameter> parameters) const;
@@ -52,15 +59,18 @@ public:
 
 private:
     struct Column {
-        std::u16string text;            // the column's values one after another
-        std::vector<std::size_t> ends;  // where each row's value ends in `text`
-        std::size_t longest = 0;        // in UTF-16 units
+        TextForm form = TextForm::kUtf16;
+        std::string bytes;              // the column's values one after another
+        std::vector<std::size_t> ends;  // where each row's value ends in `bytes`
+        std::size_t longest = 0;        // in code units of the form
         SQLSMALLINT scale = 0;          // the largest decimal scale
     };
 
+    TextForm textValues_;
     std::vector<Parameter> layout_;
     std::vector<Column> columns_;
     std::vector<std::int64_t> tags_;
+    std::u16string scratch_;
 };
 
 }  // namespace levelizer::database

@@ -14,7 +14,7 @@ namespace levelizer::database {
 
 namespace {
 
-constexpr std::size_t kChunkCharacters = 4096;
+constexpr std::size_t kChunkBytes = 8192;
 
 }  // namespace
 
@@ -96,7 +96,7 @@ std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSe
 }  // namespace
 
 OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& sql)
-    : statement_(session), chunk_(kChunkCharacters, u'\0') {
+    : statement_(session), chunk_(kChunkBytes, '\0') {
     const bool asDeclared = !session->IsSqlServer();
     std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLExecDirectW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
@@ -116,6 +116,7 @@ OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& 
         info.type = field.type;
         info.definedSize = field.definedSize;
         columns_.push_back(std::move(info));
+        forms_.push_back(ColumnForm(described[i].sqlType, session->TextValues()));
     }
     values_.resize(columns_.size());
     nulls_.assign(columns_.size(), true);
@@ -139,11 +140,13 @@ bool OdbcReader::Fetch() {
 
 void OdbcReader::ReadValue(SQLUSMALLINT column) {
     const std::size_t index = column - 1;
+    const TextForm form = forms_[index];
+    const auto unit = static_cast<SQLLEN>(UnitBytes(form));
     whole_.clear();
-    const auto chunkBytes = static_cast<SQLLEN>(chunk_.size() * sizeof(char16_t));
+    const auto chunkBytes = static_cast<SQLLEN>(chunk_.size());
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN result = SQLGetData(statement_.Get(), column, SQL_C_WCHAR, chunk_.data(),
+        const SQLRETURN result = SQLGetData(statement_.Get(), column, CTypeOf(form), chunk_.data(),
                                             chunkBytes, &indicator);
         if (result == SQL_NO_DATA) break;  // the previous piece was the last
         statement_.Check(result, "the ODBC driver could not read the column " +
@@ -155,16 +158,14 @@ void OdbcReader::ReadValue(SQLUSMALLINT column) {
         }
         // A piece that fills the buffer leaves room for the terminator only; more follows.
         const bool more = result == SQL_SUCCESS_WITH_INFO &&
-                          (indicator == SQL_NO_TOTAL ||
-                           indicator > chunkBytes - static_cast<SQLLEN>(sizeof(char16_t)));
-        const std::size_t characters =
-            more ? chunk_.size() - 1 : static_cast<std::size_t>(indicator) / sizeof(char16_t);
-        whole_.append(chunk_.data(), characters);
+                          (indicator == SQL_NO_TOTAL || indicator > chunkBytes - unit);
+        const auto bytes = static_cast<std::size_t>(more ? chunkBytes - unit : indicator);
+        whole_.append(chunk_.data(), bytes);
         if (!more) break;
     }
     nulls_[index] = false;
     values_[index].clear();
-    AppendUtf16AsUtf8(whole_, values_[index]);
+    AppendFromDriver(whole_, form, values_[index], units_);
 }
 
 std::optional<std::string_view> OdbcReader::Value(std::size_t column) const {

@@ -7,6 +7,7 @@
 
 #include "database/Backend.h"
 #include "database/odbc/OdbcSession.h"
+#include "database/odbc/OdbcText.h"
 
 namespace levelizer::database {
 
@@ -27,8 +28,10 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<std::string> values_;
     std::vector<bool> nulls_;
-    std::u16string chunk_;  // one piece of a value as the driver hands it over
-    std::u16string whole_;  // the pieces of one value, joined before conversion
+    std::vector<TextForm> forms_;  // how each column's values come (ColumnForm)
+    std::string chunk_;            // one piece of a value as the driver hands it over
+    std::string whole_;            // the pieces of one value, joined before conversion
+    std::u16string units_;         // room for the conversion of a UTF-16 value
     bool onRow_ = false;
     bool done_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "database/odbc/OdbcDiagnostics.h"
 #include "database/odbc/OdbcHandle.h"
+#include "database/odbc/OdbcText.h"
 
 namespace levelizer::database {
 
@@ -41,6 +42,10 @@ public:
     bool IsSqlServer() const { return sqlServer_; }
     // A PostgreSQL server, whose driver sends parameter arrays one row per round trip.
     bool IsPostgres() const { return postgres_; }
+    // How text values go to the driver and come back. UTF-8 on a MariaDB or MySQL connection
+    // that reads and writes utf8mb4: its driver converts every UTF-16 value through iconv,
+    // most of its time on a long run, and hands UTF-8 over as it is. UTF-16 everywhere else.
+    TextForm TextValues() const { return textForm_; }
     // A statement written with names in square brackets, as the driver's database reads it:
     // each name in the driver's own quote character, with that character doubled inside.
     std::string SqlText(const std::string& statement) const;
@@ -78,6 +83,7 @@ private:
     bool connected_ = false;
     bool sqlServer_ = false;
     bool postgres_ = false;
+    TextForm textForm_ = TextForm::kUtf16;
     char quote_ = 0;                       // 0: names stay in square brackets
     std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders
     std::vector<OdbcRowKeeper*> keepers_;  // the statements that may keep rows

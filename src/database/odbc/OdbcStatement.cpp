@@ -1,7 +1,9 @@
 #include "database/odbc/OdbcStatement.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "database/DataType.h"
 #include "database/RowError.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
@@ -29,6 +31,15 @@ bool Written(SQLUSMALLINT status) {
     return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO;
 }
 
+// The scale a decimal value shows, from its bytes as bound.
+SQLSMALLINT ScaleOf(int type, std::string_view value, TextForm form) {
+    if (type != adDecimal && type != adNumeric) return 0;
+    if (form == TextForm::kUtf8) return DecimalScaleOf(value);
+    std::u16string units(value.size() / sizeof(char16_t), u'\0');
+    std::memcpy(units.data(), value.data(), units.size() * sizeof(char16_t));
+    return DecimalScaleOf(units);
+}
+
 bool HasTransactions(SQLHDBC connection) {
     SQLUSMALLINT capable = SQL_TC_NONE;
     return SQL_SUCCEEDED(
@@ -40,7 +51,11 @@ bool HasTransactions(SQLHDBC connection) {
 
 OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
                              std::span<const Parameter> parameters, std::size_t batchRows)
-    : statement_(session), session_(session), markers_(parameters.size()), batchRows_(batchRows) {
+    : statement_(session),
+      session_(session),
+      markers_(parameters.size()),
+      batchRows_(batchRows),
+      batch_(session->TextValues()) {
     std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
@@ -135,7 +150,9 @@ void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::
 void OdbcStatement::Convert(std::span<const Parameter> parameters) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         values_[i].clear();
-        if (const std::size_t bad = AppendUtf8AsUtf16(parameters[i].Value, values_[i]);
+        const TextForm form = ParameterForm(parameters[i].Type, session_->TextValues());
+        if (const std::size_t bad =
+                AppendForDriver(parameters[i].Value, form, values_[i], scratch_);
             bad != kValidUtf8)
             ThrowNotUtf8("value of the parameter '" + parameters[i].Name + "'", bad);
     }
@@ -146,14 +163,20 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
     // size takes its value's length, so every row binds afresh. Binding costs no round trip.
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const Parameter& parameter = layout[i];
+        const TextForm form = ParameterForm(parameter.Type, session_->TextValues());
+        std::string& value = values_[i];
         const ParameterBinding binding =
-            BindingForParameter(parameter.Type, parameter.Size, values_[i], parameter.Name);
-        lengths_[i] = static_cast<SQLLEN>(values_[i].size() * sizeof(char16_t));
+            BindingForParameter(parameter.Type, parameter.Size, value.size() / UnitBytes(form),
+                                ScaleOf(parameter.Type, value, form), parameter.Name);
+        lengths_[i] = static_cast<SQLLEN>(value.size());
+        // A terminator behind the value, for drivers that look for one: a std::string keeps
+        // one zero byte there, and a UTF-16 value gets a second.
+        if (form == TextForm::kUtf16) value.push_back('\0');
         statement_.Check(
             SQLBindParameter(statement_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                             SQL_C_WCHAR, binding.sqlType, binding.columnSize,
+                             CTypeOf(form), binding.sqlType, binding.columnSize,
                              binding.decimalDigits, values_[i].data(),
-                             lengths_[i] + static_cast<SQLLEN>(sizeof(char16_t)), &lengths_[i]),
+                             lengths_[i] + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
             "the ODBC driver could not bind the parameter '" + parameter.Name + "'");
     }
     const SQLRETURN result = SQLExecute(statement_.Get());
@@ -277,10 +300,9 @@ bool OdbcStatement::ExecuteArray() {
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         OdbcBatch::BoundArray& array = arrays_[i];
         if (!SQL_SUCCEEDED(SQLBindParameter(
-                statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, CTypeOf(array.form),
                 array.binding.sqlType, array.binding.columnSize, array.binding.decimalDigits,
-                array.values.data(), static_cast<SQLLEN>(array.slot * sizeof(char16_t)),
-                array.lengths.data())))
+                array.values.data(), static_cast<SQLLEN>(array.slot), array.lengths.data())))
             return false;
     }
 
@@ -378,9 +400,10 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
             const std::size_t at = first + row;
             if (!SQL_SUCCEEDED(SQLBindParameter(
                     statement, static_cast<SQLUSMALLINT>(row * arrays_.size() + column + 1),
-                    SQL_PARAM_INPUT, SQL_C_WCHAR, array.binding.sqlType, array.binding.columnSize,
-                    array.binding.decimalDigits, array.values.data() + at * array.slot,
-                    static_cast<SQLLEN>(array.slot * sizeof(char16_t)), &array.lengths[at])))
+                    SQL_PARAM_INPUT, CTypeOf(array.form), array.binding.sqlType,
+                    array.binding.columnSize, array.binding.decimalDigits,
+                    array.values.data() + at * array.slot, static_cast<SQLLEN>(array.slot),
+                    &array.lengths[at])))
                 return false;
         }
     }

@@ -95,7 +95,8 @@ private:
     // so far.
     bool useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
-    std::vector<std::u16string> values_;
+    std::vector<std::string> values_;  // each in the form of its parameter (ParameterForm)
+    std::u16string scratch_;
     std::vector<SQLLEN> lengths_;
     OdbcBatch batch_;
     std::vector<OdbcBatch::BoundArray> arrays_;  // the batch as bound; read during SQLExecute

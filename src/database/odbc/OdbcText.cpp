@@ -1,5 +1,8 @@
 #include "database/odbc/OdbcText.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -16,6 +19,37 @@ std::u16string Utf8ToUtf16(std::string_view text, std::string_view what) {
     if (const std::size_t bad = AppendUtf8AsUtf16(text, out); bad != kValidUtf8)
         ThrowNotUtf8(what, bad);
     return out;
+}
+
+std::size_t AppendForDriver(std::string_view text, TextForm form, std::string& bytes,
+                            std::u16string& scratch) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (form == TextForm::kUtf8 && ascii) {
+        bytes.append(text);
+        return kValidUtf8;
+    }
+    scratch.clear();
+    const std::size_t bad = AppendUtf8AsUtf16(text, scratch);
+    if (form == TextForm::kUtf8) {
+        AppendUtf16AsUtf8(scratch, bytes);
+    } else {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + scratch.size() * sizeof(char16_t));
+        std::memcpy(bytes.data() + at, scratch.data(), scratch.size() * sizeof(char16_t));
+    }
+    return bad;
+}
+
+void AppendFromDriver(std::string_view bytes, TextForm form, std::string& out,
+                      std::u16string& scratch) {
+    if (form == TextForm::kUtf8) {
+        out.append(bytes);
+        return;
+    }
+    scratch.resize(bytes.size() / sizeof(char16_t));
+    std::memcpy(scratch.data(), bytes.data(), scratch.size() * sizeof(char16_t));
+    AppendUtf16AsUtf8(scratch, out);
 }
 
 }  // namespace levelizer::database

@@ -34,14 +34,27 @@ SQLULEN AtLeastOne(std::size_t length) {
 
 }  // namespace
 
+namespace {
+
 // Binding a decimal with the scale its text shows keeps every digit the text has.
-SQLSMALLINT DecimalScaleOf(std::u16string_view value) {
-    const auto point = value.find(u'.');
-    if (point == std::u16string_view::npos) return 0;
+template <typename Text>
+SQLSMALLINT ScaleOf(Text value) {
+    const auto point = value.find('.');
+    if (point == Text::npos) return 0;
     SQLSMALLINT digits = 0;
-    for (std::size_t i = point + 1; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+    for (std::size_t i = point + 1; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
         ++digits;
     return std::min<SQLSMALLINT>(digits, 38);
+}
+
+}  // namespace
+
+SQLSMALLINT DecimalScaleOf(std::u16string_view value) {
+    return ScaleOf(value);
+}
+
+SQLSMALLINT DecimalScaleOf(std::string_view value) {
+    return ScaleOf(value);
 }
 
 FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize) {
@@ -126,6 +139,24 @@ FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::stri
         return {wide ? adLongVarWChar : adLongVarChar, 0};
     }
     return {declared.type, described.definedSize};
+}
+
+TextForm ParameterForm(int type, TextForm textValues) {
+    return IsText(type) ? textValues : TextForm::kUtf16;
+}
+
+TextForm ColumnForm(SQLSMALLINT sqlType, TextForm textValues) {
+    switch (sqlType) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return textValues;
+        default:
+            return TextForm::kUtf16;
+    }
 }
 
 ParameterBinding BindingForParameter(int type, long size, std::u16string_view value,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "database/DeclaredType.h"
+#include "database/odbc/OdbcText.h"
 
 namespace levelizer::database {
 
@@ -47,5 +48,13 @@ ParameterBinding BindingForParameter(int type, long size, std::size_t longest, S
 
 // The scale that a decimal text shows ("12.50" has 2), at most 38.
 SQLSMALLINT DecimalScaleOf(std::u16string_view value);
+SQLSMALLINT DecimalScaleOf(std::string_view value);
+
+// The form in which a parameter of a DataType code is bound: the connection's form of text
+// values (`textValues`) for a character type, UTF-16 for every other, whose text a driver
+// converts to a number, a date or bytes.
+TextForm ParameterForm(int type, TextForm textValues);
+// The same for a result column of an SQL type as SQLDescribeCol gives it.
+TextForm ColumnForm(SQLSMALLINT sqlType, TextForm textValues);
 
 }  // namespace levelizer::database

@@ -73,9 +73,11 @@ protected:
     }
     std::string ReadyLogin() const override { return SocketLogin(); }
     void MakeDatabase() override {
-        Client("CREATE DATABASE " + std::string(kDatabase) + "; CREATE USER '" + kUser +
-               "'@'127.0.0.1' IDENTIFIED BY '" + Password() + "'; GRANT ALL ON *.* TO '" + kUser +
-               "'@'127.0.0.1';");
+        // utf8mb4, as Debian's server configuration sets it: the server's own default (latin1)
+        // cannot hold every character the tests write.
+        Client("CREATE DATABASE " + std::string(kDatabase) +
+               " CHARACTER SET utf8mb4; CREATE USER '" + kUser + "'@'127.0.0.1' IDENTIFIED BY '" +
+               Password() + "'; GRANT ALL ON *.* TO '" + kUser + "'@'127.0.0.1';");
     }
 
 private:

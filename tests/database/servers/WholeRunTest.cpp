@@ -20,6 +20,8 @@ struct Case {
     // The table names for the server run when they differ (a schema-qualified name).
     std::string serverSource = "";
     std::string serverOutput = "";
+    // What the server run adds to the login's connection string.
+    std::string loginExtra = "";
 };
 
 class WholeRun : public ::testing::Test {
@@ -49,8 +51,9 @@ protected:
         Switches switches = c.switches;
         switches.push_back({"/i", source.name});
         switches.push_back({"/o", output.name});
-        const RunResult got = RunBinary(switches, ServerSource(CurrentServer().PasswordLogin()),
-                                        CurrentServer().Database());
+        const RunResult got =
+            RunBinary(switches, ServerSource(CurrentServer().PasswordLogin() + c.loginExtra),
+                      CurrentServer().Database());
         EXPECT_EQ(got.status, "SUCCESS") << got.process.err;
         EXPECT_EQ(got.log, "Levelizer run was successful") << got.process.err;
 
@@ -63,12 +66,29 @@ protected:
 
 // A small organisation with what tells backends apart: a top record whose parent is NULL and
 // one whose parent is the declared width of underscores, a parent that is no record, trailing
-// blanks in descriptions and keys, and text beyond ASCII.
+// blanks in descriptions and keys, and text beyond ASCII (a character beyond 16 bits among it).
 const std::vector<Values> kUnits = {
-    {"TOP", std::nullopt, "Board  "}, {"FIN", "TOP", "Finance"},   {"TAX", "FIN", "Tax"},
-    {"VAT", "TAX", "VAT "},           {"HR", "TOP ", "Personnel"}, {"LAB", "RND", "Lab"},
-    {"ZRH", "____", "Zürich"},        {"BRN", "ZRH", "Bern"},      {"X", "", ""},
+    {"TOP", std::nullopt, "Board  "},
+    {"FIN", "TOP", "Finance"},
+    {"TAX", "FIN", "Tax"},
+    {"VAT", "TAX", "VAT "},
+    {"HR", "TOP ", "Personnel"},
+    {"LAB", "RND", "Lab"},
+    {"ZRH", "____", "Zürich"},
+    {"BRN", "ZRH", "Bern"},
+    {"X", "", ""},
+    {"EBN", "FIN", "Ebenenä \U0001D11E"},
 };
+
+// kUnits with a description far longer than one piece of a value as it is read, of two- and
+// four-byte characters, so that pieces end inside a character.
+std::vector<Values> WithLongDescription() {
+    std::vector<Values> rows = kUnits;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "\u00E4\U0001D11E";
+    rows.push_back({"LNG", "TOP", text});
+    return rows;
+}
 
 TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
     const Table units{
@@ -92,7 +112,7 @@ TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
          {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}}},
         {"a text description",
          {"Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "TEXT"}}},
-         kUnits,
+         WithLongDescription(),
          OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", Column{"Name", "TEXT"},
                      std::nullopt, 3),
          {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
@@ -122,6 +142,27 @@ TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
          {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/t", "Ctx"}}},
     };
     for (const Case& c : cases) Compare(c);
+}
+
+// On MariaDB text goes to the driver as UTF-8 where the connection speaks utf8mb4, and as
+// UTF-16 where it speaks another character set, here latin1, which would take the bytes of
+// UTF-8 for other characters: the rows are the same either way.
+TEST_F(WholeRun, SameRowsWhateverCharacterSetTheMariadbConnectionSpeaks) {
+    if (CurrentServer().Name() != "MariaDB") GTEST_SKIP() << "a MariaDB connection setting";
+    const Table units{
+        "Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "VARCHAR(20)"}}};
+    // latin1 has no character beyond "ä".
+    std::vector<Values> rows = kUnits;
+    rows.back().back() = "Ebenenä";
+    Compare({"a latin1 connection",
+             units,
+             rows,
+             OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)",
+                         Column{"Name", "VARCHAR(20)"}, std::nullopt, 4),
+             {{"/n", "True"}, {"/l", "4"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}},
+             "",
+             "",
+             "CHARSET=latin1;"});
 }
 
 // Names with blanks and mixed letter case, and tables named with their schema: quoted exactly
