@@ -1,9 +1,12 @@
 #include "conversion/BalanceRecord.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/LinkParents.h"
+#include "platform/Error.h"
 
 namespace levelizer {
 
@@ -17,19 +20,18 @@ constexpr int kMaxWalkSteps = RunState::kPathEntries - 1;
 
 class LevelWriter {
 public:
-    LevelWriter(std::vector<std::string>& cells, bool bDescription)
+    LevelWriter(std::span<std::string_view> cells, bool bDescription)
         : cells_(cells), bDescription_(bDescription) {}
 
-    // Assigning into the cells keeps their room, so a run allocates here only while keys grow.
     void Put(int level, std::string_view key, std::string_view description,
              std::string_view marker) {
-        cells_[LevelCells::Key(level)].assign(key);
-        if (bDescription_) cells_[LevelCells::Description(level)].assign(description);
-        cells_[LevelCells::Marker(level)].assign(marker);
+        cells_[LevelCells::Key(level)] = key;
+        if (bDescription_) cells_[LevelCells::Description(level)] = description;
+        cells_[LevelCells::Marker(level)] = marker;
     }
 
 private:
-    std::vector<std::string>& cells_;
+    std::span<std::string_view> cells_;
     bool bDescription_;
 };
 
@@ -54,7 +56,26 @@ void PutAncestor(LevelWriter& writer, const ChildParents& records, int level,
 }  // namespace
 
 bool BalanceRecord(RunState& state, const ChildParent& record) {
+    // Laid out as views first, then copied into the cells; assigning keeps the cells' room, so
+    // this allocates only while keys grow.
+    std::vector<std::string_view> views(state.LevelBuffer.size());
+    const bool written = BalanceRecordInto(state, record, views);
+    for (int n = 1; n <= state.iLevelCount; ++n) {
+        state.LevelBuffer[LevelCells::Key(n)].assign(views[LevelCells::Key(n)]);
+        if (state.bDescription)
+            state.LevelBuffer[LevelCells::Description(n)].assign(views[LevelCells::Description(n)]);
+        state.LevelBuffer[LevelCells::Marker(n)].assign(views[LevelCells::Marker(n)]);
+    }
+    return written;
+}
+
+bool BalanceRecordInto(RunState& state, const ChildParent& record,
+                       std::span<std::string_view> cells) {
     RequireLinks(state);
+    if (cells.size() < state.cells.Count())
+        throw Error(Error::kOutOfRange, "the balancing was given " + std::to_string(cells.size()) +
+                                            " level cells for " +
+                                            std::to_string(state.cells.Count()));
     const ParentLinks& links = state.links;
     const ChildParents& records = state.colChildParents;
     const std::int32_t self = records.SerialOf(record);
@@ -64,7 +85,7 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
     const int levels = state.iLevelCount;
     const std::string_view child = record.Child();
     const std::string_view description = record.Description();
-    LevelWriter writer(state.LevelBuffer, state.bDescription);
+    LevelWriter writer(cells, state.bDescription);
 
     const bool inner = links.inner[at] != 0;
     const bool written = !inner || state.IncludeParents;

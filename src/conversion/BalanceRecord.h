@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "conversion/RunState.h"
 #include "records/ChildParent.h"
 
@@ -15,5 +18,13 @@ namespace levelizer {
 // and the flags of `state`; writes only LevelBuffer, arrPath and the lookup-key room. The walk
 // up the parent chain stops after 299 steps, so loops and very deep chains end.
 bool BalanceRecord(RunState& state, const ChildParent& record);
+
+// The same layout into `cells` (at least state.cells.Count() views, by the cell positions of
+// LevelCells) instead of LevelBuffer, which it leaves alone: the views show the records' own
+// texts, the texts the links keep and constant markers, so they stay valid for as long as the
+// hierarchy is neither changed nor linked again, and a row can be written from them without a
+// copy. Cells it does not write keep their views (the description cells without descriptions).
+bool BalanceRecordInto(RunState& state, const ChildParent& record,
+                       std::span<std::string_view> cells);
 
 }  // namespace levelizer

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "conversion/BalanceRecord.h"
 #include "conversion/HierarchyShape.h"
 #include "conversion/ProblemReport.h"
 #include "conversion/ReadSource.h"
@@ -15,9 +14,10 @@
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
 #include "conversion/StatusFiles.h"
+#include "conversion/WriteBalancedRows.h"
 #include "database/OpenConnection.h"
-#include "output/InsertBalancedRow.h"
 #include "output/PrepareInsertCommand.h"
+#include "output/RowValueLayout.h"
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
 #include "platform/UserInterface.h"
@@ -149,40 +149,31 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         phase = "writing rows";
         progress.Phase(phase);
         progress.SetRecordCount(s.colChildParents.Count());
-        std::int64_t rowsWritten = 0;
+        const RowValueLayout values(insert.plan, layout, cmdInsert->Parameters().Count());
         // The command may keep rows and send them in batches, so a failure can belong to a record
         // written earlier: the row's tag is the record's position, and the log names the record
         // that failed.
-        std::int64_t failedRow = 0;
-        auto notInserted = [&] {
-            const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(failedRow));
+        WriteCounts counts;
+        const bool allWritten = [&] {
+            try {
+                return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
+            } catch (...) {
+                recordsDone = counts.recordsDone;
+                throw;
+            }
+        }();
+        recordsDone = counts.recordsDone;
+        const std::int64_t rowsWritten = counts.rowsWritten;
+        if (!allWritten) {
+            const auto& failed =
+                s.colChildParents.Item(static_cast<std::int32_t>(counts.failedRow));
             const std::string message =
                 LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
                                      settings.ChildColumn, settings.ParentColumn);
             files.Log(message);
             progress.Finish(Failed(message));
             return false;
-        };
-        try {
-            for (const auto& record : s.colChildParents) {
-                ++recordsDone;
-                if (BalanceRecord(*state, *record)) {
-                    const RowValues row{record->Child(), record->Parent(), record->Description(),
-                                        record->Context()};
-                    if (!InsertBalancedRow(*cmdInsert, insert.plan, layout, row, s.LevelBuffer,
-                                           recordsDone, failedRow))
-                        return notInserted();
-                    ++rowsWritten;
-                }
-                progress.Record(recordsDone, rowsWritten);
-            }
-        } catch (...) {
-            // The rows still kept were written before this error came: they go in first, and a
-            // refused one among them ends the run as that record's failed insert.
-            if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
-            throw;
         }
-        if (!FlushBalancedRows(*cmdInsert, failedRow)) return notInserted();
 
         // Counted only for a person watching: the host's road does not pay for it.
         HierarchyShape shape;

@@ -49,6 +49,18 @@ public:
         static_cast<void>(row);
         Execute(parameters);
     }
+    // The same for values handed over as views instead of as the parameters' own Values: the
+    // i-th view goes to the i-th marker, converted to parameters[i]'s Type. A view's text must
+    // stay where it is until the row has been sent. A statement that can use the views without
+    // copying them says so by BindsViews; for the others the caller copies the views into the
+    // parameters and calls ExecuteDeferred.
+    virtual bool BindsViews() const { return false; }
+    virtual void ExecuteDeferred(std::span<const Parameter> parameters,
+                                 std::span<const std::string_view> values, std::int64_t row) {
+        static_cast<void>(parameters);
+        static_cast<void>(values);
+        static_cast<void>(row);
+    }
     // Sends the rows kept so far; a refusal throws RowError as above.
     virtual void Flush() {}
     // How many rows the engine reports stored by this statement's runs so far, the rows kept

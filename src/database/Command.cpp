@@ -70,6 +70,30 @@ void Command::ExecuteDeferred(std::int64_t row) {
     }
 }
 
+void Command::ExecuteDeferred(std::span<const std::string_view> values, std::int64_t row) {
+    try {
+        if (values.size() != parameters_.items_.size())
+            throw Error(Error::kInvalidArgument, "the row has " + std::to_string(values.size()) +
+                                                     " values, but the command has " +
+                                                     std::to_string(parameters_.items_.size()) +
+                                                     " parameters");
+        BackendStatement& statement = Statement();
+        if (!statement.BindsViews()) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                parameters_.items_[i].Value.assign(values[i]);
+            statement.ExecuteDeferred(parameters_.items_, row);
+            return;
+        }
+        statement.ExecuteDeferred(parameters_.items_, values, row);
+    } catch (const RowError&) {
+        throw;
+    } catch (const Error& error) {
+        // As with the parameters' own values: the rows kept before this one go first.
+        Flush();
+        throw RowError(row, error);
+    }
+}
+
 std::optional<std::int64_t> Command::RowsStored() const {
     if (!statement_) return 0;
     return statement_->RowsStored();

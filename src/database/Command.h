@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,6 +65,11 @@ public:
     // the order the rows were handed over, which may be a row kept from an earlier call: the
     // rows before it are written, it and every later row (this one included) are not.
     void ExecuteDeferred(std::int64_t row);
+    // The same with the values as views, one for each parameter in order, instead of the
+    // parameters' Values: an engine that binds them in place copies nothing, the others get
+    // them copied into the Values. Each view's text must stay where it is until the row has
+    // been sent (after Flush at the latest). A view without data is an empty text, not null.
+    void ExecuteDeferred(std::span<const std::string_view> values, std::int64_t row);
     // Sends the rows kept so far, throwing RowError as ExecuteDeferred does. Execute and a
     // changed CommandText send them first too; dropping the command or closing the connection
     // sends them as well, but can no longer tell of a refused one, so a writer flushes first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,17 +9,9 @@
 #include "database/Command.h"
 #include "output/InsertPlan.h"
 #include "output/OutputLayout.h"
+#include "output/RowValueLayout.h"
 
 namespace levelizer {
-
-// The values of one balanced row that do not come from the level buffer: the record's keys
-// (two-part keys as their parts joined by a comma), its description and its context.
-struct RowValues {
-    std::string_view child;
-    std::string_view parent;
-    std::string_view description;
-    std::string_view context;
-};
 
 // Writes one balanced row: every parameter of `cmdInsert` gets its value (the row's keys,
 // description and context from `row`, the ancestor levels from `LevelBuffer` at the cells
@@ -47,6 +40,18 @@ bool InsertBalancedRow(database::Command& cmdInsert, const OutputLayout& layout,
 bool InsertBalancedRow(database::Command& cmdInsert, const InsertPlan& plan,
                        const OutputLayout& layout, const RowValues& row,
                        const std::vector<std::string>& LevelBuffer, std::int64_t rowTag,
+                       std::int64_t& failedRow);
+
+// The same for a row whose values have been laid out already (RowValueLayout), one view for
+// each parameter of the command: they are handed to the command as they are, and must stay
+// valid until the row has been sent (FlushBalancedRows at the latest).
+bool InsertBalancedRow(database::Command& cmdInsert, std::span<const std::string_view> values,
+                       std::int64_t rowTag, std::int64_t& failedRow);
+
+// A row whose values could not be laid out (`why`), handled as InsertBalancedRow handles one:
+// the rows kept before it are sent first, and a refusal among them is the failure reported;
+// otherwise `why` is shown and `failedRow` is `rowTag`. Always false.
+bool RefuseBalancedRow(database::Command& cmdInsert, const std::string& why, std::int64_t rowTag,
                        std::int64_t& failedRow);
 
 // Sends the rows that the command still keeps. True when they all went in; otherwise the

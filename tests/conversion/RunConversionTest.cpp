@@ -100,6 +100,21 @@ TEST(RunConversion, SuccessLeavesExactlyTheTwoWordsAndTheRows) {
                           }));
 }
 
+// Records K1 to K`count` under the parent T, which is no record, but for K`topAt`, which has
+// no parent; all of them are leaves, so each yields a row.
+std::string FlatSourceRows(int count, int topAt) {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(count) +
+           ") INSERT INTO Src SELECT 'K' || i, CASE WHEN i = " + std::to_string(topAt) +
+           " THEN NULL ELSE 'T' END FROM n";
+}
+
+std::vector<TempSqliteDb::Row> Codes(int from, int to) {
+    std::vector<TempSqliteDb::Row> rows;
+    for (int i = from; i <= to; ++i) rows.push_back({"K" + std::to_string(i)});
+    return rows;
+}
+
 // The outcomes the host is told of in the log; each leaves "FAILURE", whatever an earlier run
 // left, and puts the pointer back.
 TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
@@ -139,6 +154,15 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
          "Record could not be inserted! Code'ParentCode ",
          1,
          {{"C"}}},
+        // Far into the run the balancing is blocks of rows ahead of the writing: the record
+        // refused is the one named (the only one without parent), and exactly the rows before
+        // it stay.
+        {"failed insert far into a long run",
+         {kSource[0], FlatSourceRows(40000, 30000), OutputTable("CHECK (Code <> 'K30000')")},
+         [](TrialRun&) {},
+         "Record could not be inserted!",
+         1,
+         Codes(1, 29999)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@ SqliteCommand::SqliteCommand(std::shared_ptr<SqliteSession> session, const std::
       writes_(!sqlite3_stmt_readonly(statement_.get())),
       markerCount_(sqlite3_bind_parameter_count(statement_.get())) {}
 
-void SqliteCommand::Execute(std::span<const Parameter> parameters) {
+template <typename ValueOf>
+void SqliteCommand::Run(std::span<const Parameter> parameters, ValueOf valueOf) {
     sqlite3* db = session_->Db();
     sqlite3_stmt* stmt = statement_.get();
     if (parameters.size() != static_cast<std::size_t>(markerCount_))
@@ -27,12 +28,13 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
                                           std::to_string(parameters.size()) + " parameters");
     for (int i = 0; i < markerCount_; ++i) {
         const Parameter& parameter = parameters[static_cast<std::size_t>(i)];
-        if (parameter.Value.size() > static_cast<std::size_t>(INT_MAX))
+        const std::string_view text = valueOf(static_cast<std::size_t>(i));
+        if (text.size() > static_cast<std::size_t>(INT_MAX))
             throw Error(Error::kDatabase,
                         "the value of the parameter " + parameter.Name + " is too long");
         TypedValue value;
         try {
-            value = ValueForType(parameter.Type, parameter.Value, parameter.Name);
+            value = ValueForType(parameter.Type, text, parameter.Name);
         } catch (const Error& error) {
             // Refused as the database refuses a row: the rows before it are committed first.
             const std::string what = "the SQLite database refused the row";
@@ -46,8 +48,8 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
         else if (const auto* real = std::get_if<double>(&value))
             rc = sqlite3_bind_double(stmt, i + 1, *real);
         else
-            rc = sqlite3_bind_text(stmt, i + 1, parameter.Value.data(),
-                                   static_cast<int>(parameter.Value.size()), SQLITE_STATIC);
+            rc = sqlite3_bind_text(stmt, i + 1, text.data(), static_cast<int>(text.size()),
+                                   SQLITE_STATIC);
         if (rc != SQLITE_OK)
             ThrowSqliteError("cannot bind the parameter " + parameter.Name, sqlite3_errmsg(db));
     }
@@ -69,6 +71,22 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
     if (writes_) rowsStored_ += sqlite3_changes(db);
     sqlite3_reset(stmt);
     if (writes_) session_->AfterWrite();
+}
+
+void SqliteCommand::Execute(std::span<const Parameter> parameters) {
+    Run(parameters, [&](std::size_t i) { return std::string_view(parameters[i].Value); });
+}
+
+void SqliteCommand::ExecuteDeferred(std::span<const Parameter> parameters,
+                                    std::span<const std::string_view> values, std::int64_t row) {
+    static_cast<void>(row);
+    if (values.size() != parameters.size())
+        throw Error(Error::kDatabase, "the command has " + std::to_string(parameters.size()) +
+                                          " parameters, but the row has " +
+                                          std::to_string(values.size()) + " values");
+    // A view without data binds as an empty text: a null pointer would bind NULL.
+    Run(parameters,
+        [&](std::size_t i) { return values[i].data() ? values[i] : std::string_view(""); });
 }
 
 }  // namespace levelizer::database::sqlite

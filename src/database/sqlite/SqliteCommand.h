@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "database/Backend.h"
 #include "database/sqlite/SqliteSession.h"
@@ -24,9 +25,17 @@ class SqliteCommand : public BackendStatement {
 public:
     SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement);
     void Execute(std::span<const Parameter> parameters) override;
+    // Binds the views in place (SQLITE_STATIC) and runs the row at once.
+    bool BindsViews() const override { return true; }
+    void ExecuteDeferred(std::span<const Parameter> parameters,
+                         std::span<const std::string_view> values, std::int64_t row) override;
     std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
 
 private:
+    // Binds the text that valueOf(i) gives for each marker i, then steps.
+    template <typename ValueOf>
+    void Run(std::span<const Parameter> parameters, ValueOf valueOf);
+
     std::shared_ptr<SqliteSession> session_;  // declared first: outlives the statement
     StatementHandle statement_;
     bool writes_;

@@ -1,0 +1,170 @@
+#include "conversion/WriteBalancedRows.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "conversion/BalanceRecord.h"
+#include "conversion/RowHandOver.h"
+#include "output/InsertBalancedRow.h"
+
+namespace levelizer {
+
+namespace {
+
+// The hand-over's size: a few blocks of up to 32768 values each (16 bytes a view, 512 KiB a
+// block), enough for the balancing to stay ahead of the writing, and few enough for the cache.
+// A block also ends after so many records, so that records without rows (parents that are not
+// written) reach the writer's progress soon too.
+constexpr std::size_t kBlockCount = 4;
+constexpr std::size_t kValuesPerBlock = 32768;
+constexpr std::int64_t kRecordsPerBlock = 8192;
+
+// The balancing side: lays the records out in order and hands their rows over block by block,
+// then says how the stream ended. Whatever goes wrong here reaches the writer as the stream's
+// end, after the rows of the records before it.
+class RowBalancer {
+public:
+    RowBalancer(RunState& state, const RowValueLayout& values, RowHandOver& handOver)
+        : state_(state),
+          values_(values),
+          handOver_(handOver),
+          next_(state.colChildParents.begin()),
+          cells_(state.cells.Count()) {}
+
+    // Fills and hands over the next block; false once the stream has ended, or when `stop`
+    // was requested (the writer has stopped: nothing here matters then).
+    bool HandNextBlock(std::stop_token stop) {
+        if (ended_) return false;
+        RowBlock* block = nullptr;
+        try {
+            if (next_ == state_.colChildParents.end())
+                return End({RowStreamEnd::Kind::kDone, record_, {}, {}});
+            if (!(block = handOver_.TakeEmpty(stop, record_ + 1))) return false;
+            while (next_ != state_.colChildParents.end() && !block->Full()) {
+                if (stop.stop_requested()) return false;
+                const auto& item = *next_;
+                ++record_;
+                if (BalanceRecordInto(state_, *item, cells_)) {
+                    const RowValues row{item->Child(), item->Parent(), item->Description(),
+                                        item->Context()};
+                    try {
+                        values_.LayOut(row, cells_, block->NextRow());
+                    } catch (const std::exception& e) {
+                        handOver_.Hand(std::exchange(block, nullptr));
+                        return End({RowStreamEnd::Kind::kRowRefused, record_, e.what(), {}});
+                    }
+                    block->AddRow(record_);
+                }
+                block->EndOfRecord(record_);
+                ++next_;
+            }
+            handOver_.Hand(std::exchange(block, nullptr));
+            return true;
+        } catch (...) {
+            if (block) handOver_.Hand(block);
+            return End({RowStreamEnd::Kind::kFailed, record_, {}, std::current_exception()});
+        }
+    }
+
+private:
+    bool End(RowStreamEnd end) {
+        ended_ = true;
+        handOver_.End(std::move(end));
+        return false;
+    }
+
+    RunState& state_;
+    const RowValueLayout& values_;
+    RowHandOver& handOver_;
+    ChildParents::const_iterator next_;
+    std::int64_t record_ = 0;  // the last record taken, counted from 1
+    std::vector<std::string_view> cells_;
+    bool ended_ = false;
+};
+
+// The writing side. Each block's rows go in as they come, progress told after each record;
+// false when a row was refused.
+bool WriteBlock(const RowBlock& block, database::Command& cmdInsert, RunProgress& progress,
+                WriteCounts& counts) {
+    std::size_t row = 0;
+    for (std::int64_t record = block.FirstRecord(); record < block.EndRecord(); ++record) {
+        counts.recordsDone = record;
+        if (row < block.RowCount() && block.RecordOfRow(row) == record) {
+            if (!InsertBalancedRow(cmdInsert, block.Row(row), record, counts.failedRow))
+                return false;
+            ++counts.rowsWritten;
+            ++row;
+        }
+        progress.Record(counts.recordsDone, counts.rowsWritten);
+    }
+    return true;
+}
+
+// Writes every block handed over, then acts on how the stream ended: true when it ended after
+// its last record. `balanceHere` lays out the next block on this thread, where no thread of its
+// own could be had; it is empty when the balancing has one.
+bool WriteRows(RowHandOver& handOver, database::Command& cmdInsert, RunProgress& progress,
+               WriteCounts& counts, RowBalancer* balanceHere) {
+    for (;;) {
+        if (balanceHere) balanceHere->HandNextBlock({});
+        RowBlock* block = handOver.TakeReady();
+        if (!block) break;
+        if (!WriteBlock(*block, cmdInsert, progress, counts)) return false;
+        handOver.GiveBack(block);
+    }
+    const RowStreamEnd& end = handOver.StreamEnd();
+    switch (end.kind) {
+        case RowStreamEnd::Kind::kRowRefused:
+            counts.recordsDone = end.record;
+            return RefuseBalancedRow(cmdInsert, end.refusal, end.record, counts.failedRow);
+        case RowStreamEnd::Kind::kFailed:
+            counts.recordsDone = end.record;
+            std::rethrow_exception(end.failure);
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool WriteBalancedRows(RunState& state, database::Command& cmdInsert, const RowValueLayout& values,
+                       RunProgress& progress, WriteCounts& counts) {
+    const std::size_t rowsPerBlock =
+        std::max<std::size_t>(1, kValuesPerBlock / std::max<std::size_t>(1, values.Count()));
+    RowHandOver handOver(kBlockCount, values.Count(), rowsPerBlock, kRecordsPerBlock);
+    RowBalancer balancer(state, values, handOver);
+    try {
+        bool allWritten = false;
+        {
+            // Declared after the hand-over and the balancer it uses: it is stopped and joined
+            // first, however the writing ends.
+            std::optional<std::jthread> balancing;
+            try {
+                balancing.emplace([&balancer](std::stop_token stop) {
+                    while (balancer.HandNextBlock(stop)) {
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had (the address space is limited, say): the same rows, laid
+                // out here between the blocks written.
+            }
+            allWritten =
+                WriteRows(handOver, cmdInsert, progress, counts, balancing ? nullptr : &balancer);
+        }
+        if (!allWritten) return false;
+    } catch (...) {
+        // The rows still kept were written before this error came: they go in first, and a
+        // refused one among them ends the loop as that record's failed insert.
+        if (!FlushBalancedRows(cmdInsert, counts.failedRow)) return false;
+        throw;
+    }
+    return FlushBalancedRows(cmdInsert, counts.failedRow);
+}
+
+}  // namespace levelizer

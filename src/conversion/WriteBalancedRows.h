@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "conversion/RunProgress.h"
+#include "conversion/RunState.h"
+#include "database/Command.h"
+#include "output/RowValueLayout.h"
+
+namespace levelizer {
+
+// What the write loop has come to; kept by the caller, so that an error can still say it.
+struct WriteCounts {
+    std::int64_t recordsDone = 0;  // the record being balanced or written, counted from 1
+    std::int64_t rowsWritten = 0;
+    // The tag (record position) of the row whose failure ended the loop, when it returns false.
+    std::int64_t failedRow = 0;
+};
+
+// The run's write loop: every record of state.colChildParents in order is balanced and, where
+// it yields a row, written with `cmdInsert` (values laid out by `values`), progress told after
+// each record. True when every row went in and the command kept none.
+//
+// The balancing runs on a thread of its own, a bounded number of rows ahead of the writing,
+// which stays on the calling thread with everything it shows and reports; the rows, their
+// order and every outcome are those of balancing and writing one record after the other.
+// A row refused, by its values or by the database, ends the loop with false after its message
+// has been shown (counts.failedRow names it; the rows before it are written). Any other error,
+// of either side, ends it by propagating once the rows balanced before it have been written and
+// sent; a refusal among those ends it with false instead. The hierarchy is only read, but for
+// the balancing's scratch room; it must not change during the loop.
+bool WriteBalancedRows(RunState& state, database::Command& cmdInsert, const RowValueLayout& values,
+                       RunProgress& progress, WriteCounts& counts);
+
+}  // namespace levelizer
