@@ -16,6 +16,13 @@ bool IsDecimal(int type) {
 }  // namespace
 
 void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
+    views_.clear();
+    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
+    Add(parameters, views_, tag);
+}
+
+void OdbcBatch::Add(std::span<const Parameter> parameters, std::span<const std::string_view> values,
+                    std::int64_t tag) {
     if (Empty()) {
         // A type that cannot be bound fails now, for the row that brought it; the later rows
         // of the batch have the same types.
@@ -32,7 +39,7 @@ void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
             const Parameter& p = parameters[done];
             Column& column = columns_[done];
             if (const std::size_t bad =
-                    AppendForDriver(p.Value, column.form, column.bytes, scratch_);
+                    AppendForDriver(values[done], column.form, column.bytes, scratch_);
                 bad != kValidUtf8)
                 ThrowNotUtf8("value of the parameter '" + p.Name + "'", bad);
         }
@@ -50,7 +57,7 @@ void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
         column.longest =
             std::max(column.longest, (column.bytes.size() - begin) / UnitBytes(column.form));
         if (IsDecimal(layout_[i].Type))
-            column.scale = std::max(column.scale, DecimalScaleOf(parameters[i].Value));
+            column.scale = std::max(column.scale, DecimalScaleOf(values[i]));
         column.ends.push_back(column.bytes.size());
     }
     tags_.push_back(tag);
@@ -73,16 +80,22 @@ bool OdbcBatch::Takes(std::span<const Parameter> parameters) const {
     return true;
 }
 
-std::size_t OdbcBatch::ArrayBytesWith(std::span<const Parameter> parameters) const {
+std::size_t OdbcBatch::ArrayBytesWith(std::span<const std::string_view> values) const {
     // A UTF-8 text never has more UTF-16 units than bytes, nor more bytes in the driver's
     // UTF-8 (which joins surrogate pairs) than in the program's.
     std::size_t rowBytes = 0;
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const std::size_t kept = i < columns_.size() ? columns_[i].longest : 0;
-        const std::size_t slot = std::max(kept, parameters[i].Value.size()) + 1;
+        const std::size_t slot = std::max(kept, values[i].size()) + 1;
         rowBytes += slot * sizeof(char16_t) + sizeof(SQLLEN);
     }
     return (Rows() + 1) * rowBytes;
+}
+
+ParameterBinding OdbcBatch::Binding(std::size_t column) const {
+    const Parameter& p = layout_[column];
+    return BindingForParameter(p.Type, p.Size, columns_[column].longest, columns_[column].scale,
+                               p.Name);
 }
 
 void OdbcBatch::LayOut(std::vector<BoundArray>& arrays) const {
@@ -90,8 +103,7 @@ void OdbcBatch::LayOut(std::vector<BoundArray>& arrays) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Column& column = columns_[i];
         BoundArray& array = arrays[i];
-        const Parameter& p = layout_[i];
-        array.binding = BindingForParameter(p.Type, p.Size, column.longest, column.scale, p.Name);
+        array.binding = Binding(i);
         array.form = column.form;
         // Room for the terminator some drivers look for.
         array.slot = (column.longest + 1) * UnitBytes(column.form);

@@ -36,6 +36,9 @@ public:
     // Keeps one row. Throws Error for a value that cannot be sent (not UTF-8, a type without
     // an SQL type), leaving the batch as it was.
     void Add(std::span<const Parameter> parameters, std::int64_t tag);
+    // The same with the values given apart from the parameters, one for each in order.
+    void Add(std::span<const Parameter> parameters, std::span<const std::string_view> values,
+             std::int64_t tag);
 
     std::size_t Rows() const { return tags_.size(); }
     bool Empty() const { return tags_.empty(); }
@@ -45,12 +48,18 @@ public:
     // A value as the driver is to get it, in the form of its column.
     std::string_view Value(std::size_t column, std::size_t row) const;
     TextForm Form(std::size_t column) const { return columns_[column].form; }
+    // How a column's parameter is bound for every value the batch holds (BindingForParameter
+    // with the column's longest value and largest scale), and the bytes of its longest value.
+    ParameterBinding Binding(std::size_t column) const;
+    std::size_t LongestBytes(std::size_t column) const {
+        return columns_[column].longest * UnitBytes(columns_[column].form);
+    }
 
     // Whether a row of these parameters can join the rows kept: the same layout.
     bool Takes(std::span<const Parameter> parameters) const;
     // The bytes that the arrays would take with one more row of these values; an upper bound,
     // so that one long value cannot blow up a whole batch's arrays unnoticed.
-    std::size_t ArrayBytesWith(std::span<const Parameter> parameters) const;
+    std::size_t ArrayBytesWith(std::span<const std::string_view> values) const;
 
     // Lays every column out for column-wise binding, reusing the arrays' memory.
     void LayOut(std::vector<BoundArray>& arrays) const;
@@ -71,6 +80,7 @@ private:
     std::vector<Column> columns_;
     std::vector<std::int64_t> tags_;
     std::u16string scratch_;
+    std::vector<std::string_view> views_;  // the values of the parameters Add was given
 };
 
 }  // namespace levelizer::database

@@ -1,6 +1,7 @@
 #include "database/odbc/OdbcStatement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "database/DataType.h"
@@ -126,33 +127,51 @@ void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
 }
 
 void OdbcStatement::Execute(std::span<const Parameter> parameters) {
+    views_.clear();
+    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
+    ExecuteNow(parameters, views_);
+}
+
+void OdbcStatement::ExecuteNow(std::span<const Parameter> parameters,
+                               std::span<const std::string_view> values) {
     statement_.Session().RequireConnected("run the statement");
     CheckCount(parameters);
     Send();  // the rows handed over before this one go first
-    Convert(parameters);
+    Convert(parameters, values);
     BindAndRun(parameters);
 }
 
 void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) {
+    views_.clear();
+    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
+    ExecuteDeferred(parameters, std::span<const std::string_view>(views_), row);
+}
+
+void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters,
+                                    std::span<const std::string_view> values, std::int64_t row) {
     if (!useArrays_ && !multiRow_) {
-        Execute(parameters);
+        ExecuteNow(parameters, values);
         return;
     }
     statement_.Session().RequireConnected("run the statement");
     CheckCount(parameters);
+    if (values.size() != parameters.size())
+        throw Error(Error::kInvalidArgument, "the row has " + std::to_string(values.size()) +
+                                                 " values for " +
+                                                 std::to_string(parameters.size()) + " parameters");
     if (!batch_.Empty() &&
-        (!batch_.Takes(parameters) || batch_.ArrayBytesWith(parameters) > kBatchBytes))
+        (!batch_.Takes(parameters) || batch_.ArrayBytesWith(values) > kBatchBytes))
         Send();
-    batch_.Add(parameters, row);
+    batch_.Add(parameters, values, row);
     if (batch_.Rows() >= batchRows_) Send();
 }
 
-void OdbcStatement::Convert(std::span<const Parameter> parameters) {
+void OdbcStatement::Convert(std::span<const Parameter> parameters,
+                            std::span<const std::string_view> values) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         values_[i].clear();
         const TextForm form = ParameterForm(parameters[i].Type, session_->TextValues());
-        if (const std::size_t bad =
-                AppendForDriver(parameters[i].Value, form, values_[i], scratch_);
+        if (const std::size_t bad = AppendForDriver(values[i], form, values_[i], scratch_);
             bad != kValidUtf8)
             ThrowNotUtf8("value of the parameter '" + parameters[i].Name + "'", bad);
     }
@@ -343,6 +362,17 @@ void OdbcStatement::ResetArrayAttributes() noexcept {
 }
 
 void OdbcStatement::SendAsMultiRowInserts() {
+    // How each column is bound for this batch. A slot is a power of two of at least 8 bytes,
+    // so that the values of the next batch mostly fit the slots already bound, and every slot
+    // begins where a UTF-16 value may.
+    batchBindings_.resize(batch_.Layout().size());
+    for (std::size_t column = 0; column < batchBindings_.size(); ++column) {
+        MultiRowBinding& binding = batchBindings_[column];
+        binding.binding = batch_.Binding(column);
+        binding.form = batch_.Form(column);
+        binding.slot = std::bit_ceil(
+            std::max<std::size_t>(8, batch_.LongestBytes(column) + UnitBytes(binding.form)));
+    }
     // Where the database has transactions, a batch goes in one, so that its statements cost
     // one commit (one flush of the database's log) instead of one each; a refused statement
     // rolls the batch back and its rows go again one by one, as a refused array's do.
@@ -351,7 +381,6 @@ void OdbcStatement::SendAsMultiRowInserts() {
         return;
     }
     // Without transactions each statement stands alone, atomic by itself.
-    batch_.LayOut(arrays_);
     for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
         const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
         std::optional<std::int64_t> stored = 0;
@@ -369,7 +398,6 @@ void OdbcStatement::SendAsMultiRowInserts() {
 }
 
 bool OdbcStatement::ExecuteMultiRowBatch() {
-    batch_.LayOut(arrays_);
     std::optional<std::int64_t> stored = 0;
     for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
         const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
@@ -379,34 +407,71 @@ bool OdbcStatement::ExecuteMultiRowBatch() {
     return true;
 }
 
-bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
-                                    std::optional<std::int64_t>& stored) {
-    std::unique_ptr<OdbcStatementHandle>& handle =
-        count == rowsPerInsert_ ? fullInsert_ : restInsert_;
-    if (handle && &handle == &restInsert_ && restRows_ != count) handle.reset();
-    if (!handle) {
+bool OdbcStatement::BindMultiRow(MultiRowStatement& insert, std::size_t count) {
+    if (insert.handle && insert.rows != count) insert = MultiRowStatement{};
+    if (!insert.handle) {
         auto prepared = std::make_unique<OdbcStatementHandle>(session_);
         std::u16string text = Utf8ToUtf16(session_->SqlText(multiRow_->Text(count)), "statement");
         if (!SQL_SUCCEEDED(SQLPrepareW(prepared->Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                        static_cast<SQLINTEGER>(text.size()))))
             return false;
-        handle = std::move(prepared);
-        if (&handle == &restInsert_) restRows_ = count;
+        insert.handle = std::move(prepared);
+        insert.rows = count;
     }
-    const SQLHSTMT statement = handle->Get();
-    for (std::size_t row = 0; row < count; ++row) {
-        for (std::size_t column = 0; column < arrays_.size(); ++column) {
-            OdbcBatch::BoundArray& array = arrays_[column];
-            const std::size_t at = first + row;
+    const std::size_t columns = batchBindings_.size();
+    bool relayout = insert.columns.size() != columns;
+    for (std::size_t c = 0; !relayout && c < columns; ++c)
+        relayout = insert.columns[c].slot != batchBindings_[c].slot;
+    if (relayout) {
+        insert.columns = batchBindings_;
+        insert.rowBytes = 0;
+        for (MultiRowBinding& column : insert.columns) {
+            column.offset = insert.rowBytes;
+            insert.rowBytes += column.slot;
+        }
+        insert.values.assign(count * insert.rowBytes, '\0');
+        insert.lengths.assign(count * columns, 0);
+    }
+    const SQLHSTMT statement = insert.handle->Get();
+    for (std::size_t c = 0; c < columns; ++c) {
+        MultiRowBinding& bound = insert.columns[c];
+        const MultiRowBinding& wanted = batchBindings_[c];
+        if (!relayout && bound.binding == wanted.binding && bound.form == wanted.form) continue;
+        bound.binding = wanted.binding;
+        bound.form = wanted.form;
+        for (std::size_t row = 0; row < count; ++row) {
             if (!SQL_SUCCEEDED(SQLBindParameter(
-                    statement, static_cast<SQLUSMALLINT>(row * arrays_.size() + column + 1),
-                    SQL_PARAM_INPUT, CTypeOf(array.form), array.binding.sqlType,
-                    array.binding.columnSize, array.binding.decimalDigits,
-                    array.values.data() + at * array.slot, static_cast<SQLLEN>(array.slot),
-                    &array.lengths[at])))
+                    statement, static_cast<SQLUSMALLINT>(row * columns + c + 1), SQL_PARAM_INPUT,
+                    CTypeOf(bound.form), bound.binding.sqlType, bound.binding.columnSize,
+                    bound.binding.decimalDigits,
+                    insert.values.data() + row * insert.rowBytes + bound.offset,
+                    static_cast<SQLLEN>(bound.slot), &insert.lengths[row * columns + c]))) {
+                insert.columns.clear();  // bound in part: all again next time
                 return false;
+            }
         }
     }
+    return true;
+}
+
+bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
+                                    std::optional<std::int64_t>& stored) {
+    MultiRowStatement& insert = count == rowsPerInsert_ ? fullInsert_ : restInsert_;
+    if (!BindMultiRow(insert, count)) return false;
+    const std::size_t columns = insert.columns.size();
+    for (std::size_t row = 0; row < count; ++row) {
+        char* const at = insert.values.data() + row * insert.rowBytes;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const MultiRowBinding& column = insert.columns[c];
+            const std::string_view value = batch_.Value(c, first + row);
+            char* const slot = at + column.offset;
+            std::memcpy(slot, value.data(), value.size());
+            // The terminator some drivers look for.
+            std::memset(slot + value.size(), 0, UnitBytes(column.form));
+            insert.lengths[row * columns + c] = static_cast<SQLLEN>(value.size());
+        }
+    }
+    const SQLHSTMT statement = insert.handle->Get();
     bool written = SQL_SUCCEEDED(SQLExecute(statement));
     if (written) CountRows(stored, statement);
     while (written) {

@@ -41,6 +41,10 @@ public:
 
     void Execute(std::span<const Parameter> parameters) override;
     void ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) override;
+    // The values are converted as they are kept, so views cost no copy of their own.
+    bool BindsViews() const override { return true; }
+    void ExecuteDeferred(std::span<const Parameter> parameters,
+                         std::span<const std::string_view> values, std::int64_t row) override;
     void Flush() override { Send(); }
     std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
 
@@ -52,8 +56,10 @@ private:
     void CheckPreparedStatement() const;
     void SendKeptRows() noexcept override;
     void CheckCount(std::span<const Parameter> parameters) const;
-    // One row now: the values of `parameters` go to `values_`, then BindAndRun.
-    void Convert(std::span<const Parameter> parameters);
+    // One row now: the values go to `values_`, then BindAndRun.
+    void ExecuteNow(std::span<const Parameter> parameters,
+                    std::span<const std::string_view> values);
+    void Convert(std::span<const Parameter> parameters, std::span<const std::string_view> values);
     void BindAndRun(std::span<const Parameter> layout);
     void DiscardResults();
     // Adds the row count of the current result to `count`; a driver that does not know it
@@ -85,17 +91,38 @@ private:
     std::size_t markers_;
     std::optional<MultiRowInsert> multiRow_;
     std::size_t rowsPerInsert_ = 0;
+    // An INSERT of many rows with its parameters bound to buffers of its own, one row of the
+    // batch after the other: each run copies its rows' values in, and a parameter is bound
+    // again only where its binding or the room for its values changes, not for every run.
+    struct MultiRowBinding {
+        ParameterBinding binding;
+        TextForm form = TextForm::kUtf16;
+        std::size_t offset = 0;  // where the column's slot begins in a row
+        std::size_t slot = 0;    // its bytes
+    };
+    struct MultiRowStatement {
+        std::unique_ptr<OdbcStatementHandle> handle;
+        std::size_t rows = 0;
+        std::vector<MultiRowBinding> columns;  // as bound
+        std::size_t rowBytes = 0;
+        std::vector<char> values;     // rows * rowBytes
+        std::vector<SQLLEN> lengths;  // rows * columns
+    };
+    // Prepares `insert` for `count` rows where it is not, and binds what the batch needs.
+    bool BindMultiRow(MultiRowStatement& insert, std::size_t count);
     // The INSERTs of many rows, prepared when first needed: one of rowsPerInsert_ rows, and one
     // for the rows left at the end.
-    std::unique_ptr<OdbcStatementHandle> fullInsert_;
-    std::unique_ptr<OdbcStatementHandle> restInsert_;
-    std::size_t restRows_ = 0;
+    MultiRowStatement fullInsert_;
+    MultiRowStatement restInsert_;
+    // How each column of the current batch is to be bound; set when the batch is sent.
+    std::vector<MultiRowBinding> batchBindings_;
     std::size_t batchRows_;
     // Whether kept rows go as arrays: the driver has transactions and has taken every array
     // so far.
     bool useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
-    std::vector<std::string> values_;  // each in the form of its parameter (ParameterForm)
+    std::vector<std::string> values_;      // each in the form of its parameter (ParameterForm)
+    std::vector<std::string_view> views_;  // the values of the parameters handed over
     std::u16string scratch_;
     std::vector<SQLLEN> lengths_;
     OdbcBatch batch_;

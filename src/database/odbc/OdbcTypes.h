@@ -31,6 +31,7 @@ struct ParameterBinding {
     SQLSMALLINT sqlType = 0;
     SQLULEN columnSize = 0;
     SQLSMALLINT decimalDigits = 0;
+    bool operator==(const ParameterBinding&) const = default;
 };
 
 // How a parameter of a DataType code is bound: the SQL type, and the column size and decimal

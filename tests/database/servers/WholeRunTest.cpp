@@ -90,6 +90,20 @@ std::vector<Values> WithLongDescription() {
     return rows;
 }
 
+// More rows than one batch of rows sent together holds, under few top records, with
+// descriptions that grow from batch to batch and shrink again: the room bound for them changes.
+std::vector<Values> ManyRows() {
+    std::vector<Values> rows;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string code = "N" + std::to_string(i);
+        const std::optional<std::string> parent =
+            i < 3 ? std::nullopt : std::optional<std::string>("N" + std::to_string(i / 3));
+        const std::size_t length = i < 2000 ? 1 + i / 100 : 3;
+        rows.push_back({code, parent, std::string(length, static_cast<char>('a' + i % 26))});
+    }
+    return rows;
+}
+
 TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
     const Table units{
         "Units", {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "VARCHAR(20)"}}};
@@ -116,6 +130,12 @@ TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
          OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", Column{"Name", "TEXT"},
                      std::nullopt, 3),
          {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
+        {"several batches of rows",
+         {"Units", {{"Code", "VARCHAR(6)"}, {"ParentCode", "VARCHAR(6)"}, {"Name", "TEXT"}}},
+         ManyRows(),
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(6)", Column{"Name", "TEXT"},
+                     std::nullopt, 8),
+         {{"/n", "True"}, {"/l", "8"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
         {"two-part keys",
          {"Units",
           {{"Co", "VARCHAR(3)"},
