@@ -1,10 +1,17 @@
 #include "conversion/ReadSource.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <stop_token>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "conversion/BlockHandOver.h"
 #include "conversion/LinkParents.h"
+#include "conversion/SourceRowBlock.h"
 #include "conversion/SourceRowQueue.h"
 #include "database/BuildSourceQuery.h"
 #include "database/DataType.h"
@@ -63,15 +70,6 @@ private:
     const std::string& table_;
 };
 
-// The four texts of one source row, as views of the reader's current row (or of the room the
-// two-part keys are joined in), valid until the reader moves.
-struct RowTexts {
-    std::string_view child;
-    std::string_view parent;
-    std::string_view description;
-    std::string_view context;
-};
-
 // The parent as the run keys it: a null and the underscore filler both mean no parent.
 std::string_view ParentPart(const std::optional<std::string_view>& value, std::string_view filler) {
     if (!value || *value == filler) return {};
@@ -92,6 +90,98 @@ void RefuseCommaInParts(std::string_view child1, std::string_view child2, std::s
                     " and " + Quoted(parent2) +
                     "); the parts of a two-part key cannot hold commas");
 }
+
+// The result columns a row is read from; those the run does not read are null.
+struct SourceColumns {
+    const SourceField* child1;
+    const SourceField* parent1;
+    const SourceField* child2;
+    const SourceField* parent2;
+    const SourceField* description;
+    const SourceField* context;
+};
+
+// Blocks of rows on their way from the source to the hierarchy: a few of them, of a few
+// thousand rows each, so that the reading stays close ahead and the rows waiting in memory
+// stay within about a MiB.
+using SourceHandOver = BlockHandOver<SourceRowBlock>;
+constexpr std::size_t kSourceBlocks = 4;
+constexpr std::size_t kSourceRowsPerBlock = 4096;
+constexpr std::size_t kSourceBytesPerBlock = 256 * 1024;
+
+// The source's side of the reading: reads the rows in order and hands them over block by
+// block, then says how the stream ended. A row that cannot be read (or a move that fails)
+// ends the stream after the rows before it.
+class SourceFetcher {
+public:
+    SourceFetcher(database::Recordset& reader, const SourceColumns& columns,
+                  std::string_view filler, const std::string& table, SourceHandOver& handOver)
+        : reader_(reader), columns_(columns), filler_(filler), table_(table), handOver_(handOver) {}
+
+    // Fills and hands over the next block; false once the stream has ended, or when `stop`
+    // was requested (the entering has stopped: nothing here matters then).
+    bool HandNextBlock(std::stop_token stop) {
+        if (ended_) return false;
+        SourceRowBlock* block = nullptr;
+        try {
+            if (reader_.Eof()) return End({BlockStreamEnd::Kind::kDone, row_, {}, {}});
+            if (!(block = handOver_.TakeEmpty(stop))) return false;
+            block->Clear();
+            while (!reader_.Eof() && !block->Full()) {
+                if (stop.stop_requested()) return false;
+                ++row_;
+                block->Add(CurrentRow());
+                reader_.MoveNext();
+            }
+            handOver_.Hand(std::exchange(block, nullptr));
+            return true;
+        } catch (...) {
+            if (block) handOver_.Hand(block);
+            return End({BlockStreamEnd::Kind::kFailed, row_, {}, std::current_exception()});
+        }
+    }
+
+private:
+    bool End(BlockStreamEnd end) {
+        ended_ = true;
+        handOver_.End(std::move(end));
+        return false;
+    }
+
+    // The texts of the reader's current row, valid until the reader moves.
+    SourceTexts CurrentRow() {
+        const SourceColumns& c = columns_;
+        SourceTexts row;
+        if (c.child2) {
+            const std::string_view c1 = c.child1->TextOrEmpty();
+            const std::string_view c2 = c.child2->TextOrEmpty();
+            const auto p1 = c.parent1->Value();
+            const std::string_view p2 = c.parent2->TextOrEmpty();
+            RefuseCommaInParts(c1, c2, p1 ? *p1 : std::string_view(), p2, table_);
+            childKey_.assign(c1).append(1, ',').append(c2);
+            parentKey_.assign(ParentPart(p1, filler_)).append(1, ',').append(p2);
+            row.child = childKey_;
+            row.parent = parentKey_;
+        } else {
+            row.child = c.child1->TextOrNullError();
+            row.parent = ParentPart(c.parent1->Value(), filler_);
+        }
+        if (c.description) row.description = c.description->TextOrNullError();
+        if (c.context) row.context = c.context->TextOrNullError();
+        return row;
+    }
+
+    database::Recordset& reader_;
+    const SourceColumns columns_;
+    const std::string_view filler_;
+    const std::string& table_;
+    SourceHandOver& handOver_;
+    std::int64_t row_ = 0;  // the last row taken, counted from 1
+    bool ended_ = false;
+    // Two-part keys are joined here; the room is reused for every row.
+    std::string childKey_;
+    std::string parentKey_;
+};
 
 }  // namespace
 
@@ -134,47 +224,48 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
 
     const std::string filler(
         static_cast<std::size_t>(std::max<std::int16_t>(state.fields.parent1.size, 0)), '_');
-    // Two-part keys are joined here; the room is reused for every row.
-    std::string childKey;
-    std::string parentKey;
+    const SourceColumns fields{&child1,
+                               &parent1,
+                               child2 ? &*child2 : nullptr,
+                               parent2 ? &*parent2 : nullptr,
+                               description ? &*description : nullptr,
+                               context ? &*context : nullptr};
+    SourceHandOver handOver(kSourceBlocks, kSourceRowsPerBlock, kSourceBytesPerBlock);
+    SourceFetcher fetcher(reader, fields, filler, InputTable, handOver);
 
     // Rows go into the hierarchy through a short queue that fetches ahead what their keys will
-    // be looked up in. A row that cannot be read ends the reading only after the rows before
-    // it are entered, so a failure of theirs comes first, as it would row by row.
+    // be looked up in, while the rows after them are read from the source on a thread of its
+    // own. A row that cannot be read ends the reading only after the rows before it are
+    // entered, so a failure of theirs comes first, as it would row by row.
     SourceRowQueue rows(state);
-    auto reading = [&rows](auto&& step) {
+    {
+        // Declared after what it reads from: it is stopped and joined first, however the
+        // entering ends.
+        std::optional<std::jthread> fetching;
         try {
-            return step();
-        } catch (...) {
-            rows.Flush();
-            throw;
+            fetching.emplace([&fetcher](std::stop_token stop) {
+                while (fetcher.HandNextBlock(stop)) {
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had (the address space is limited, say): the same rows, read
+            // here block by block.
         }
-    };
-    while (!reader.Eof()) {
-        const RowTexts texts = reading([&] {
-            RowTexts row;
-            if (state.bTwoPartKey) {
-                const std::string_view c1 = child1.TextOrEmpty();
-                const std::string_view c2 = child2->TextOrEmpty();
-                const auto p1 = parent1.Value();
-                const std::string_view p2 = parent2->TextOrEmpty();
-                RefuseCommaInParts(c1, c2, p1 ? *p1 : std::string_view(), p2, InputTable);
-                childKey.assign(c1).append(1, ',').append(c2);
-                parentKey.assign(ParentPart(p1, filler)).append(1, ',').append(p2);
-                row.child = childKey;
-                row.parent = parentKey;
-            } else {
-                row.child = child1.TextOrNullError();
-                row.parent = ParentPart(parent1.Value(), filler);
+        for (;;) {
+            if (!fetching) fetcher.HandNextBlock({});
+            SourceRowBlock* block = handOver.TakeReady();
+            if (!block) break;
+            for (std::size_t row = 0; row < block->RowCount(); ++row) {
+                const SourceTexts texts = block->Row(row);
+                rows.Push(texts.child, texts.parent, texts.description, texts.context);
             }
-            if (description) row.description = description->TextOrNullError();
-            if (context) row.context = context->TextOrNullError();
-            return row;
-        });
-        rows.Push(texts.child, texts.parent, texts.description, texts.context);
-        reading([&] { reader.MoveNext(); });
+            // The queue holds views of the block's texts: they are entered before it goes back.
+            rows.Flush();
+            handOver.GiveBack(block);
+        }
     }
-    rows.Flush();
+    if (handOver.StreamEnd().kind == BlockStreamEnd::Kind::kFailed)
+        std::rethrow_exception(handOver.StreamEnd().failure);
     LinkParents(state);
     return SourceOutcome::RowsRead;
 }

@@ -6,11 +6,10 @@ void SourceRowQueue::Push(std::string_view childKey, std::string_view parentKey,
                           std::string_view description, std::string_view context) {
     if (waiting_ == kDepth) EnterOldest();
     Row& row = rows_[(oldest_ + waiting_) % kDepth];
-    // Assigning keeps each text's room, so after the first rows nothing is allocated here.
-    row.childKey.assign(childKey);
-    row.parentKey.assign(parentKey);
-    row.description.assign(description);
-    row.context.assign(context);
+    row.childKey = childKey;
+    row.parentKey = parentKey;
+    row.description = description;
+    row.context = context;
     row.hashes = HashSourceRow(state_, row.childKey, row.parentKey, row.context, lookupKey_);
     PrefetchSourceRow(state_, row.hashes);
     ++waiting_;

@@ -26,7 +26,9 @@ public:
     SourceRowQueue(const SourceRowQueue&) = delete;
     SourceRowQueue& operator=(const SourceRowQueue&) = delete;
 
-    // Keeps a copy of the row and enters the oldest row once the queue is full.
+    // Keeps the row and enters the oldest row once the queue is full. The texts are kept as
+    // views: they must stay where they are until the row has been entered (Flush at the
+    // latest).
     void Push(std::string_view childKey, std::string_view parentKey, std::string_view description,
               std::string_view context);
 
@@ -38,10 +40,10 @@ private:
     static constexpr std::size_t kDepth = 16;
 
     struct Row {
-        std::string childKey;
-        std::string parentKey;
-        std::string description;
-        std::string context;
+        std::string_view childKey;
+        std::string_view parentKey;
+        std::string_view description;
+        std::string_view context;
         SourceRowHashes hashes;
     };
 

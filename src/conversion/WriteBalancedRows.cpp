@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
-#include "conversion/RowHandOver.h"
+#include "conversion/BlockHandOver.h"
+#include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
 
 namespace levelizer {
 
 namespace {
+
+using RowHandOver = BlockHandOver<RowBlock>;
 
 // The hand-over's size: a few blocks of up to 32768 values each (16 bytes a view, 512 KiB a
 // block), enough for the balancing to stay ahead of the writing, and few enough for the cache.
@@ -44,8 +47,9 @@ public:
         RowBlock* block = nullptr;
         try {
             if (next_ == state_.colChildParents.end())
-                return End({RowStreamEnd::Kind::kDone, record_, {}, {}});
-            if (!(block = handOver_.TakeEmpty(stop, record_ + 1))) return false;
+                return End({BlockStreamEnd::Kind::kDone, record_, {}, {}});
+            if (!(block = handOver_.TakeEmpty(stop))) return false;
+            block->Begin(record_ + 1);
             while (next_ != state_.colChildParents.end() && !block->Full()) {
                 if (stop.stop_requested()) return false;
                 const auto& item = *next_;
@@ -57,7 +61,7 @@ public:
                         values_.LayOut(row, cells_, block->NextRow());
                     } catch (const std::exception& e) {
                         handOver_.Hand(std::exchange(block, nullptr));
-                        return End({RowStreamEnd::Kind::kRowRefused, record_, e.what(), {}});
+                        return End({BlockStreamEnd::Kind::kRowRefused, record_, e.what(), {}});
                     }
                     block->AddRow(record_);
                 }
@@ -68,12 +72,12 @@ public:
             return true;
         } catch (...) {
             if (block) handOver_.Hand(block);
-            return End({RowStreamEnd::Kind::kFailed, record_, {}, std::current_exception()});
+            return End({BlockStreamEnd::Kind::kFailed, record_, {}, std::current_exception()});
         }
     }
 
 private:
-    bool End(RowStreamEnd end) {
+    bool End(BlockStreamEnd end) {
         ended_ = true;
         handOver_.End(std::move(end));
         return false;
@@ -118,13 +122,13 @@ bool WriteRows(RowHandOver& handOver, database::Command& cmdInsert, RunProgress&
         if (!WriteBlock(*block, cmdInsert, progress, counts)) return false;
         handOver.GiveBack(block);
     }
-    const RowStreamEnd& end = handOver.StreamEnd();
+    const BlockStreamEnd& end = handOver.StreamEnd();
     switch (end.kind) {
-        case RowStreamEnd::Kind::kRowRefused:
-            counts.recordsDone = end.record;
-            return RefuseBalancedRow(cmdInsert, end.refusal, end.record, counts.failedRow);
-        case RowStreamEnd::Kind::kFailed:
-            counts.recordsDone = end.record;
+        case BlockStreamEnd::Kind::kRowRefused:
+            counts.recordsDone = end.item;
+            return RefuseBalancedRow(cmdInsert, end.refusal, end.item, counts.failedRow);
+        case BlockStreamEnd::Kind::kFailed:
+            counts.recordsDone = end.item;
             std::rethrow_exception(end.failure);
         default:
             return true;
