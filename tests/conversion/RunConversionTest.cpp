@@ -109,6 +109,15 @@ std::string FlatSourceRows(int count, int topAt) {
            " THEN NULL ELSE 'T' END FROM n";
 }
 
+// Records K1 to K`count` under the parent T, but row `duplicateAt` repeats the key K1 in
+// small letters and row `nullAt` has a null key.
+std::string SourceRowsWithFaults(int count, int duplicateAt, int nullAt) {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(count) + ") INSERT INTO Src SELECT CASE i WHEN " +
+           std::to_string(duplicateAt) + " THEN 'k1' WHEN " + std::to_string(nullAt) +
+           " THEN NULL ELSE 'K' || i END, 'T' FROM n";
+}
+
 std::vector<TempSqliteDb::Row> Codes(int from, int to) {
     std::vector<TempSqliteDb::Row> rows;
     for (int i = from; i <= to; ++i) rows.push_back({"K" + std::to_string(i)});
@@ -210,6 +219,17 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
          {kSource[0], "INSERT INTO Src VALUES ('A', NULL), ('a', 'B')", OutputTable()},
          [](TrialRun&) {},
          Error::kDuplicateKey},
+        // Far into a long source, with the reading ahead of the entering: the first fault in
+        // row order is the one reported, whether it is a row that cannot be read or one that
+        // cannot be entered.
+        {"a child key twice, before a null key",
+         {kSource[0], SourceRowsWithFaults(40000, 20000, 30000), OutputTable()},
+         [](TrialRun&) {},
+         Error::kDuplicateKey},
+        {"a null key, before a child key twice",
+         {kSource[0], SourceRowsWithFaults(40000, 30000, 20000), OutputTable()},
+         [](TrialRun&) {},
+         Error::kInvalidUseOfNull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
