@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "database/WrappedColumns.h"
+#include "database/odbc/OdbcRowBlock.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
@@ -120,12 +121,18 @@ OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& 
     }
     values_.resize(columns_.size());
     nulls_.assign(columns_.size(), true);
+
+    std::vector<OdbcRowBlock::ColumnSpec> specs;
+    for (std::size_t i = 0; i < described.size(); ++i)
+        specs.push_back({described[i].size, forms_[i]});
+    block_ = OdbcRowBlock::Bind(statement_.Get(), session->Connection(), specs);
 }
 
 bool OdbcReader::Fetch() {
     onRow_ = false;
     if (done_ || columns_.empty()) return false;
     statement_.Session().RequireConnected("read the next row");
+    if (block_) return FetchFromBlock();
     const SQLRETURN result = SQLFetch(statement_.Get());
     if (result == SQL_NO_DATA) {
         done_ = true;
@@ -134,6 +141,47 @@ bool OdbcReader::Fetch() {
     }
     statement_.Check(result, "the ODBC driver could not fetch a row");
     for (SQLUSMALLINT column = 1; column <= columns_.size(); ++column) ReadValue(column);
+    onRow_ = true;
+    return true;
+}
+
+bool OdbcReader::FetchFromBlock() {
+    if (nextRow_ >= block_->Rows()) {
+        const SQLRETURN result = block_->Fetch();
+        if (result == SQL_NO_DATA || (SQL_SUCCEEDED(result) && block_->Rows() == 0)) {
+            done_ = true;
+            SQLFreeStmt(statement_.Get(), SQL_CLOSE);
+            return false;
+        }
+        statement_.Check(result, "the ODBC driver could not fetch a row");
+        nextRow_ = 0;
+    }
+    const std::size_t row = nextRow_++;
+    if (block_->Failed(row)) statement_.Check(SQL_ERROR, "the ODBC driver could not fetch a row");
+    bool positioned = false;
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+        std::string_view bytes;
+        switch (block_->Get(row, column, bytes)) {
+            case OdbcRowBlock::Cell::kNull:
+                nulls_[column] = true;
+                values_[column].clear();
+                break;
+            case OdbcRowBlock::Cell::kValue:
+                nulls_[column] = false;
+                values_[column].clear();
+                AppendFromDriver(bytes, forms_[column], values_[column], units_);
+                break;
+            case OdbcRowBlock::Cell::kTooLong:
+                // Longer than the column's described size: read whole from the row itself.
+                if (!positioned)
+                    statement_.Check(block_->Position(row),
+                                     "the ODBC driver could not go back to a row to read a "
+                                     "value longer than its column's size");
+                positioned = true;
+                ReadValue(static_cast<SQLUSMALLINT>(column + 1));
+                break;
+        }
+    }
     onRow_ = true;
     return true;
 }

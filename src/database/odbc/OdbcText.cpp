@@ -23,18 +23,33 @@ std::u16string Utf8ToUtf16(std::string_view text, std::string_view what) {
 
 std::size_t AppendForDriver(std::string_view text, TextForm form, std::string& bytes,
                             std::u16string& scratch) {
-    const bool ascii = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (form == TextForm::kUtf8 && ascii) {
-        bytes.append(text);
-        return kValidUtf8;
+    // Keys and descriptions are mostly ASCII: such a text goes straight into `bytes`, widened
+    // where UTF-16 is wanted. Anything else goes through the exact conversion.
+    const std::size_t at = bytes.size();
+    if (form == TextForm::kUtf8) {
+        if (std::all_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            bytes.append(text);
+            return kValidUtf8;
+        }
+    } else {
+        bytes.resize(at + text.size() * sizeof(char16_t));
+        char* out = bytes.data() + at;
+        bool ascii = true;
+        for (const char c : text) {
+            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(c));
+            ascii = ascii && unit < 0x80;
+            std::memcpy(out, &unit, sizeof unit);
+            out += sizeof unit;
+        }
+        if (ascii) return kValidUtf8;
+        bytes.resize(at);
     }
     scratch.clear();
     const std::size_t bad = AppendUtf8AsUtf16(text, scratch);
     if (form == TextForm::kUtf8) {
         AppendUtf16AsUtf8(scratch, bytes);
     } else {
-        const std::size_t at = bytes.size();
         bytes.resize(at + scratch.size() * sizeof(char16_t));
         std::memcpy(bytes.data() + at, scratch.data(), scratch.size() * sizeof(char16_t));
     }

@@ -121,6 +121,29 @@ TEST(OdbcSqlite, ReadsLongValuesWholeAcrossPieces) {
     EXPECT_TRUE(*read == value);
 }
 
+TEST(OdbcSqlite, ValuesLongerThanTheirColumnsDescribedSizeComeWhole) {
+    // SQLite keeps whatever a VARCHAR(4) is given, and its driver describes the column with 4
+    // characters, the trimmed one with 255: neither is room enough for every value.
+    const std::string longer = std::string(300, 'x') + "é🌲" + std::string(5000, 'y');
+    TempSqliteDb db({"CREATE TABLE T (N INTEGER, V VARCHAR(4))",
+                     "INSERT INTO T VALUES (1, 'ab'), (2, NULL), (3, '" + longer +
+                         "'), (4, 'abcdé'), (5, 'cd')"});
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    rs.Open("SELECT V, RTRIM(V) AS W FROM T ORDER BY N", *cn);
+    const std::optional<std::string> want[] = {"ab", std::nullopt, longer, "abcdé", "cd"};
+    for (const auto& value : want) {
+        ASSERT_FALSE(rs.Eof());
+        for (const char* field : {"V", "W"}) {
+            const auto read = rs.Fields(field).Value();
+            EXPECT_EQ(read.has_value(), value.has_value()) << field;
+            if (read && value) EXPECT_TRUE(*read == *value) << field << " of " << value->size();
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.Eof());
+}
+
 TEST(OdbcSqlite, EmptyResultSetsBothFlags) {
     TempSqliteDb db({"CREATE TABLE T (V VARCHAR(5))"});
     auto cn = OpenOdbc(DriverFor(db));

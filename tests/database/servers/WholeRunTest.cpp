@@ -81,11 +81,13 @@ const std::vector<Values> kUnits = {
 };
 
 // kUnits with a description far longer than one piece of a value as it is read, of two- and
-// four-byte characters, so that pieces end inside a character.
+// four-byte characters, so that pieces end inside a character; longer too than the size a
+// driver may describe a text column with (psqlODBC: 8190), so that it does not fit the room
+// that rows read in blocks have for it.
 std::vector<Values> WithLongDescription() {
     std::vector<Values> rows = kUnits;
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "\u00E4\U0001D11E";
+    for (int i = 0; i < 9000; ++i) text += "\u00E4\U0001D11E";
     rows.push_back({"LNG", "TOP", text});
     return rows;
 }
