@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/ParallelParts.h"
 #include "platform/Error.h"
 
 namespace levelizer {
@@ -24,7 +25,7 @@ constexpr std::size_t kRing = 32;
 class ParentResolver {
 public:
     explicit ParentResolver(const RunState& state)
-        : state_(state), records_(state.colChildParents), count_(records_.Serials()) {}
+        : state_(state), records_(state.colChildParents), end_(records_.Serials()) {}
 
     // The parent lookup key of a record, built in `room` when the run has contexts.
     std::string_view ParentLookup(std::int32_t serial, std::string& room) const {
@@ -34,19 +35,20 @@ public:
 
     // Starts the stages for the records ahead of `serial`.
     void FetchAhead(std::int32_t serial) {
-        if (serial + kSlotAhead >= 0 && serial + kSlotAhead < count_) {
+        if (serial + kSlotAhead >= begin_ && serial + kSlotAhead < end_) {
             Ahead& ahead = At(serial + kSlotAhead);
-            ahead.hash = records_.HashOfKey(ParentLookup(serial + kSlotAhead, aheadRoom_));
+            ahead.hash =
+                records_.HashOfKey(ParentLookup(serial + kSlotAhead, aheadRoom_), foldRoom_);
             ahead.candidate = -1;
             records_.Prefetch(ahead.hash);
         }
-        if (serial + kRecordAhead >= 0 && serial + kRecordAhead < count_) {
+        if (serial + kRecordAhead >= begin_ && serial + kRecordAhead < end_) {
             Ahead& ahead = At(serial + kRecordAhead);
             // The first record under the same hash, which is almost always the one sought.
             ahead.candidate = records_.FindIf(ahead.hash, [](std::int32_t) { return true; });
             if (ahead.candidate >= 0) __builtin_prefetch(&records_.BySerial(ahead.candidate));
         }
-        if (serial + kKeyAhead >= 0 && serial + kKeyAhead < count_) {
+        if (serial + kKeyAhead >= begin_ && serial + kKeyAhead < end_) {
             const Ahead& ahead = At(serial + kKeyAhead);
             if (ahead.candidate >= 0) {
                 const ChildParent& candidate = records_.BySerial(ahead.candidate);
@@ -71,9 +73,12 @@ public:
         return found < 0 ? ParentLinks::kNoRecord : found;
     }
 
-    // Runs the stages for the first records, as if FetchAhead had run before them.
-    void Start() {
-        for (std::int32_t serial = -kSlotAhead; serial < 0; ++serial) FetchAhead(serial);
+    // Limits the stages to the serials from `begin` to before `end` and runs them for the
+    // first of these, as if FetchAhead had run before them.
+    void Start(std::int32_t begin, std::int32_t end) {
+        begin_ = begin;
+        end_ = end;
+        for (std::int32_t serial = begin - kSlotAhead; serial < begin; ++serial) FetchAhead(serial);
     }
 
 private:
@@ -90,9 +95,12 @@ private:
 
     const RunState& state_;
     const ChildParents& records_;
-    const std::int32_t count_;
+    std::int32_t begin_ = 0;
+    std::int32_t end_;
     std::array<Ahead, kRing> ring_{};
+    // Rooms of this resolver's own, so that resolvers on several threads share none.
     std::string aheadRoom_;
+    std::string foldRoom_;
     std::string candidateRoom_;
 };
 
@@ -131,13 +139,32 @@ void LinkParents(RunState& state) {
         return id;
     };
 
+    // The look-ups only read the hierarchy, so they are shared out among threads, each over a
+    // stretch of serials; what they find is then entered in serial order here.
+    std::vector<std::int32_t> parentRecord(static_cast<std::size_t>(count));
+    const std::size_t parts =
+        state.linkThreads > 0 ? state.linkThreads : PartsFor(static_cast<std::size_t>(count));
+    RunInParts(parts, [&](std::size_t part) {
+        const auto from = static_cast<std::int32_t>(count * part / parts);
+        const auto to = static_cast<std::int32_t>(count * (part + 1) / parts);
+        ParentResolver resolver(state);
+        resolver.Start(from, to);
+        std::string room;
+        for (std::int32_t serial = from; serial < to; ++serial) {
+            resolver.FetchAhead(serial);
+            const std::string_view key = resolver.ParentLookup(serial, room);
+            parentRecord[static_cast<std::size_t>(serial)] = resolver.RecordOfParent(serial, key);
+        }
+    });
+
     ParentResolver resolver(state);
-    resolver.Start();
     std::string room;
     for (std::int32_t serial = 0; serial < count; ++serial) {
-        resolver.FetchAhead(serial);
-        const std::string_view key = resolver.ParentLookup(serial, room);
-        const std::int32_t found = resolver.RecordOfParent(serial, key);
+        const std::int32_t found = parentRecord[static_cast<std::size_t>(serial)];
+        // The key is needed only where it is the child of no record.
+        const std::string_view key = found == ParentLinks::kNoRecord
+                                         ? resolver.ParentLookup(serial, room)
+                                         : std::string_view();
         // A record's texts may be replaced; the others keep their own copy of the key.
         const std::uint32_t other = resolve(key, found, false);
         if (NamesNoParent(state.bTwoPartKey, records.BySerial(serial).Parent())) continue;
@@ -169,7 +196,7 @@ void LinkParents(RunState& state) {
         links.reach.clear();
     } else {
         links.KeepAncestors(records, state.iLevelCount, RunState::kPathEntries - 1,
-                            state.bDescription);
+                            state.bDescription, parts);
     }
 }
 

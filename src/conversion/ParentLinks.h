@@ -106,8 +106,9 @@ struct ParentLinks {
     // kMaxKeptLevels levels, while the shown texts fit 4 GiB) or `lowestShown`, from `parent`
     // and the records, with walks of at most `stepLimit` steps; descriptions are copied only
     // `withDescriptions`. Linear in the number of records times the levels shown.
+    // The branches below the tops are laid out by `parts` threads (at least one).
     void KeepAncestors(const ChildParents& records, int levels, int stepLimit,
-                       bool withDescriptions);
+                       bool withDescriptions, std::size_t parts = 1);
 };
 
 }  // namespace levelizer

@@ -95,6 +95,10 @@ struct RunState {
     // results made once for all records are checked against.
     bool lookUpEveryStep = false;
 
+    // How many threads make the parent links (LinkParents); 0 lets the number of records
+    // decide, which gives one thread to a small run.
+    std::size_t linkThreads = 0;
+
     // Field information, taken from the first source row.
     SourceFields fields;
 

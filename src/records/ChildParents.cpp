@@ -29,6 +29,12 @@ ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key) const {
     return {HashText(Folded(key))};
 }
 
+ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key, std::string& room) const {
+    if (IsFoldedAscii(key)) return {HashText(key)};
+    FoldKeyInto(key, room);
+    return {HashText(room)};
+}
+
 std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
                                                std::string_view Description,
                                                std::string_view Context, std::string_view sKey) {

@@ -83,6 +83,9 @@ public:
         std::uint32_t value = 0;
     };
     KeyHash HashOfKey(std::string_view key) const;
+    // The same, folding the key in `room` instead of the collection's own room, so that
+    // several threads can hash keys at once while nothing changes the collection.
+    KeyHash HashOfKey(std::string_view key, std::string& room) const;
     void Prefetch(KeyHash hash) const noexcept { byKey_.Prefetch(hash.value); }
     // The serial of the record under a key (letter case ignored) whose hash HashOfKey made, or
     // -1: a search that does not fail, for callers that look up many keys that may be absent.

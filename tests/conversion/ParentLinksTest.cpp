@@ -145,6 +145,8 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
                         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
                 }
                 walked.lookUpEveryStep = true;
+                // The links made by several threads, as a large run makes them.
+                fast.linkThreads = 3;
                 LinkParents(fast);
                 LinkParents(walked);
                 ASSERT_FALSE(fast.links.walkByLookup);
