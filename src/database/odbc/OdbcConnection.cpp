@@ -53,8 +53,9 @@ std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& p
     std::vector<std::string> drivers;
     if (!IsOdbcDataSource(properties.Get("Data Source").value_or("")))
         drivers = InstalledOdbcDrivers(environment.Get());
-    std::u16string text = Utf8ToUtf16(ComposeConnectionString(properties, drivers, ReadDsnEntry),
-                                      "connection string");
+    std::u16string text =
+        Utf8ToUtf16(ComposeConnectionString(properties, drivers, ReadDsnEntry, ReadDriverEntry),
+                    "connection string");
 
     OdbcHandle connection(SQL_HANDLE_DBC, environment.Get());
     const SQLHDBC dbc = connection.Get();

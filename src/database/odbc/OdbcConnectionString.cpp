@@ -109,13 +109,39 @@ bool NamesFreeTds(std::string_view driver) {
     return file.size() >= 10 && EqualsIgnoringAsciiCase(file.substr(0, 10), "libtdsodbc");
 }
 
-// What FreeTDS needs in a user's own string to keep the promises that the composed SQL Server
-// string keeps: the login timeout holds only with a fixed protocol version (see
-// SqlServerString), and a Server named without a port or an instance is reached on 1433 only
-// when the port is given. Each is added only where the string does not set it itself; a
-// version set in the environment (TDSVER) or in the string's DSN is the user's too. The port
-// is left to a DSN or a freetds.conf entry (Servername), which hold their own.
-std::string FreeTdsDefaults(std::string_view text, const DsnEntryReader& dsnEntry) {
+// True for a Driver value that names psqlODBC: its library (psqlodbcw.so, psqlodbca.so,
+// psqlodbc35w.dll ...), given as the value itself or as the Driver entry that odbcinst.ini
+// holds for the name the value gives.
+bool NamesPsqlOdbc(std::string_view driver, const DsnEntryReader& driverEntry) {
+    auto isLibrary = [](std::string_view path) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string_view file =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
+        return file.size() >= 8 && EqualsIgnoringAsciiCase(file.substr(0, 8), "psqlodbc");
+    };
+    if (isLibrary(driver)) return true;
+    if (!driverEntry) return false;
+    const std::optional<std::string> library = driverEntry(std::string(driver), "Driver");
+    return library && isLibrary(*library);
+}
+
+// What a user's own string gets for the driver it names (its Driver, or the Driver of its DSN
+// as `dsnEntry` reads it); each only where neither the string nor its DSN sets it itself, so
+// that a user's explicit setting holds.
+//
+// FreeTDS: the promises that the composed SQL Server string keeps. The login timeout holds
+// only with a fixed protocol version (see SqlServerString), and a Server named without a port
+// or an instance is reached on 1433 only when the port is given. A version set in the
+// environment (TDSVER) is the user's too. The port is left to a DSN or a freetds.conf entry
+// (Servername), which hold their own.
+//
+// psqlODBC: Protocol=7.4-1, its setting for rolling the whole transaction back when a statement
+// fails in it. By default (7.4-2) it sets a savepoint before every statement in a transaction,
+// one round trip more for each INSERT of many rows. A batch that fails is rolled back whole
+// and its rows sent again one by one anyway, each in a transaction of its own (autocommit),
+// where the setting changes nothing.
+std::string DriverDefaults(std::string_view text, const DsnEntryReader& dsnEntry,
+                           const DsnEntryReader& driverEntry) {
     const auto pairs = Keywords(text);
     auto find = [&](std::string_view keyword) -> const std::string* {
         for (const auto& [key, value] : pairs)
@@ -129,7 +155,11 @@ std::string FreeTdsDefaults(std::string_view text, const DsnEntryReader& dsnEntr
     };
     const std::string* driver = find("Driver");
     const std::optional<std::string> dsnDriver = driver ? std::nullopt : inDsn("Driver");
-    if (!(driver ? NamesFreeTds(*driver) : dsnDriver && NamesFreeTds(*dsnDriver))) return {};
+    const std::string* named = driver ? driver : dsnDriver ? &*dsnDriver : nullptr;
+    if (!named) return {};
+    if (NamesPsqlOdbc(*named, driverEntry))
+        return find("Protocol") || inDsn("Protocol") ? "" : "Protocol=7.4-1;";
+    if (!NamesFreeTds(*named)) return {};
     std::string added;
     if (!find("TDS_Version") && !inDsn("TDS_Version") && !std::getenv("TDSVER"))
         added += "TDS_Version=7.4;";
@@ -142,9 +172,9 @@ std::string FreeTdsDefaults(std::string_view text, const DsnEntryReader& dsnEntr
 }
 
 std::string OdbcString(const ConnectionProperties& properties, std::string_view given,
-                       const DsnEntryReader& dsnEntry) {
+                       const DsnEntryReader& dsnEntry, const DsnEntryReader& driverEntry) {
     std::string text(given);
-    if (const std::string added = FreeTdsDefaults(given, dsnEntry); !added.empty()) {
+    if (const std::string added = DriverDefaults(given, dsnEntry, driverEntry); !added.empty()) {
         if (!text.empty() && text.back() != ';') text += ';';
         text += added;
     }
@@ -253,27 +283,43 @@ std::string BraceQuoted(std::string_view value) {
 
 std::string ComposeConnectionString(const ConnectionProperties& properties,
                                     std::span<const std::string> installedDrivers,
-                                    const DsnEntryReader& dsnEntry) {
+                                    const DsnEntryReader& dsnEntry,
+                                    const DsnEntryReader& driverEntry) {
     const std::string dataSource = properties.Get("Data Source").value_or("");
     if (IsOdbcDataSource(dataSource))
         return OdbcString(properties, std::string_view(dataSource).substr(kOdbcPrefix.size()),
-                          dsnEntry);
+                          dsnEntry, driverEntry);
     return SqlServerString(properties, installedDrivers);
 }
 
-std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::string& key) {
+namespace {
+
+std::optional<std::string> ReadIniEntry(const std::string& section, const std::string& key,
+                                        const char* file) {
 #ifdef _WIN32
-    // The Windows build links no installer library; a DSN there is taken as it stands.
-    static_cast<void>(dsn);
+    // The Windows build links no installer library; a DSN or a driver there is taken as it
+    // stands.
+    static_cast<void>(section);
     static_cast<void>(key);
+    static_cast<void>(file);
     return std::nullopt;
 #else
     char value[1024] = {};
     const int length =
-        SQLGetPrivateProfileString(dsn.c_str(), key.c_str(), "", value, sizeof value, "odbc.ini");
+        SQLGetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, file);
     if (length <= 0) return std::nullopt;
     return std::string(value, static_cast<std::size_t>(std::min<int>(length, sizeof value - 1)));
 #endif
+}
+
+}  // namespace
+
+std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::string& key) {
+    return ReadIniEntry(dsn, key, "odbc.ini");
+}
+
+std::optional<std::string> ReadDriverEntry(const std::string& driver, const std::string& key) {
+    return ReadIniEntry(driver, key, "odbcinst.ini");
 }
 
 }  // namespace levelizer::database

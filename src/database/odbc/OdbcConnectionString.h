@@ -34,16 +34,21 @@ namespace levelizer::database {
 //
 // A user's string whose driver is FreeTDS (its Driver, or the Driver of its DSN as `dsnEntry`
 // reads it) also gets TDS_Version=7.4 where neither it, its DSN nor TDSVER sets a version, and
-// Port=1433 where it names a Server alone without a Port.
+// Port=1433 where it names a Server alone without a Port. One whose driver is psqlODBC (its
+// library named, or a driver name whose odbcinst.ini entry, as `driverEntry` reads it, names
+// that library) gets Protocol=7.4-1 where neither it nor its DSN sets Protocol.
 using DsnEntryReader =
     std::function<std::optional<std::string>(const std::string& dsn, const std::string& key)>;
 std::string ComposeConnectionString(const ConnectionProperties& properties,
                                     std::span<const std::string> installedDrivers,
-                                    const DsnEntryReader& dsnEntry = {});
+                                    const DsnEntryReader& dsnEntry = {},
+                                    const DsnEntryReader& driverEntry = {});
 
 // A keyword of a DSN as the driver manager's odbc.ini holds it (the user's, then the
 // system's); nothing where the DSN or the keyword is not there.
 std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::string& key);
+// The same for an installed driver's entry in odbcinst.ini.
+std::optional<std::string> ReadDriverEntry(const std::string& driver, const std::string& key);
 
 // "odbc:" (in any letter case) at the start of a "Data Source".
 bool IsOdbcDataSource(std::string_view dataSource);

@@ -227,6 +227,59 @@ TEST(OdbcConnectionString, FreeTdsDsnGetsTheVersionItDoesNotSet) {
     }
 }
 
+// A string whose driver is psqlODBC, named by its library or by a driver entry that names it,
+// gets the setting that spares a savepoint per statement, unless it or its DSN sets Protocol.
+// (What the entries hold stands in for odbc.ini and odbcinst.ini here.)
+TEST(OdbcConnectionString, PsqlOdbcStringGetsTransactionRollbackUnlessItSetsProtocol) {
+    using Entries = std::map<std::string, std::map<std::string, std::string>>;
+    auto readerOf = [](const Entries& entries) -> DsnEntryReader {
+        return [entries](const std::string& section,
+                         const std::string& key) -> std::optional<std::string> {
+            const auto entry = entries.find(section);
+            if (entry == entries.end()) return std::nullopt;
+            const auto value = entry->second.find(key);
+            if (value == entry->second.end()) return std::nullopt;
+            return value->second;
+        };
+    };
+    const DsnEntryReader dsns = readerOf({
+        {"Pg", {{"Driver", "PostgreSQL Unicode"}}},
+        {"PgOwn", {{"Driver", "PostgreSQL Unicode"}, {"Protocol", "7.4-2"}}},
+        {"Lite", {{"Driver", "SQLite3"}}},
+    });
+    const DsnEntryReader drivers = readerOf({
+        {"PostgreSQL Unicode", {{"Driver", "psqlodbcw.so"}}},
+        {"Pg", {{"Driver", "/opt/pg/lib/PSQLODBCA.SO"}}},
+        {"SQLite3", {{"Driver", "libsqlite3odbc.so"}}},
+    });
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"Driver={PostgreSQL Unicode};Server=h",
+         "Driver={PostgreSQL Unicode};Server=h;Protocol=7.4-1;"},
+        {"Driver=Pg;Server=h;", "Driver=Pg;Server=h;Protocol=7.4-1;"},
+        {"Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h",
+         "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=h;Protocol=7.4-1;"},
+        {"DSN=Pg;UID=u", "DSN=Pg;UID=u;Protocol=7.4-1;"},
+        // The user's own settings stand.
+        {"Driver={PostgreSQL Unicode};protocol=7.4-2",
+         "Driver={PostgreSQL Unicode};protocol=7.4-2"},
+        {"DSN=PgOwn", "DSN=PgOwn"},
+        // Not psqlODBC.
+        {"Driver={PostgreSQL Other};Server=h", "Driver={PostgreSQL Other};Server=h"},
+        {"Driver=SQLite3;Database=a.db", "Driver=SQLite3;Database=a.db"},
+        {"DSN=Lite", "DSN=Lite"},
+    };
+    for (const auto& c : cases) {
+        ConnectionProperties properties;
+        properties.Set("Data Source", std::string("odbc:") + c.given);
+        properties.Set("Integrated Security", "SSPI");
+        properties.Set("Initial Catalog", "");
+        EXPECT_EQ(ComposeConnectionString(properties, {}, dsns, drivers), c.expected) << c.given;
+    }
+}
+
 TEST(OdbcConnectionString, ChoosesTheBestInstalledSqlServerDriver) {
     struct Case {
         std::vector<std::string> installed;
