@@ -21,7 +21,10 @@ void AssignRow(database::Command& cmdInsert, const InsertPlan& plan, const Outpu
     const std::vector<std::string_view> cells(LevelBuffer.begin(), LevelBuffer.end());
     std::vector<std::string_view> values(p.Count());
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = p.Item(i).Value;
-    RowValueLayout(plan, layout, p.Count()).LayOut(row, cells, values);
+    // Named: some of the views it lays out point into it (the filler), and must outlive the
+    // statement.
+    const RowValueLayout valueLayout(plan, layout, p.Count());
+    valueLayout.LayOut(row, cells, values);
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::string& value = p.Item(i).Value;
         if (values[i].data() != value.data()) value.assign(values[i]);

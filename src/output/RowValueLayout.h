@@ -36,7 +36,8 @@ public:
     // the others are left as they are). A blank parent key, or a blank first part of a two-part
     // one, becomes layout.FillLength() underscores. Throws Error for a key without the second
     // part that two-part keys need, for a negative filler length with a blank parent and for
-    // level cells that do not reach the row's Child_Prefix cell.
+    // level cells that do not reach the row's Child_Prefix cell. A filler's view points into
+    // this object: keep it while the views are used.
     void LayOut(const RowValues& row, std::span<const std::string_view> levelCells,
                 std::span<std::string_view> values) const;
 
