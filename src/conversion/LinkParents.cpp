@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/ParallelParts.h"
@@ -140,8 +141,8 @@ void LinkParents(RunState& state) {
     };
 
     // The look-ups only read the hierarchy, so they are shared out among threads, each over a
-    // stretch of serials; what they find is then entered in serial order here.
-    std::vector<std::int32_t> parentRecord(static_cast<std::size_t>(count));
+    // stretch of serials; what they find is then entered in serial order here. Each parent
+    // found waits in the record's own link, to spare a large run an array of its own.
     const std::size_t parts =
         state.linkThreads > 0 ? state.linkThreads : PartsFor(static_cast<std::size_t>(count));
     RunInParts(parts, [&](std::size_t part) {
@@ -153,14 +154,15 @@ void LinkParents(RunState& state) {
         for (std::int32_t serial = from; serial < to; ++serial) {
             resolver.FetchAhead(serial);
             const std::string_view key = resolver.ParentLookup(serial, room);
-            parentRecord[static_cast<std::size_t>(serial)] = resolver.RecordOfParent(serial, key);
+            links.parent[static_cast<std::size_t>(serial)] = resolver.RecordOfParent(serial, key);
         }
     });
 
     ParentResolver resolver(state);
     std::string room;
     for (std::int32_t serial = 0; serial < count; ++serial) {
-        const std::int32_t found = parentRecord[static_cast<std::size_t>(serial)];
+        std::int32_t& link = links.parent[static_cast<std::size_t>(serial)];
+        const std::int32_t found = std::exchange(link, ParentLinks::kTop);
         // The key is needed only where it is the child of no record.
         const std::string_view key = found == ParentLinks::kNoRecord
                                          ? resolver.ParentLookup(serial, room)
@@ -168,7 +170,7 @@ void LinkParents(RunState& state) {
         // A record's texts may be replaced; the others keep their own copy of the key.
         const std::uint32_t other = resolve(key, found, false);
         if (NamesNoParent(state.bTwoPartKey, records.BySerial(serial).Parent())) continue;
-        links.parent[static_cast<std::size_t>(serial)] = found;
+        link = found;
         if (other != LookupKeys::kAbsent && namedByRecord[other] == 0) {
             namedByRecord[other] = 1;
             ++links.orphanParents;
