@@ -26,24 +26,21 @@ std::size_t AppendForDriver(std::string_view text, TextForm form, std::string& b
     // Keys and descriptions are mostly ASCII: such a text goes straight into `bytes`, widened
     // where UTF-16 is wanted. Anything else goes through the exact conversion.
     const std::size_t at = bytes.size();
-    if (form == TextForm::kUtf8) {
-        if (std::all_of(text.begin(), text.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    unsigned char seen = 0;  // every byte or-ed together: below 0x80 for ASCII alone
+    for (const char c : text) seen |= static_cast<unsigned char>(c);
+    if (seen < 0x80) {
+        if (form == TextForm::kUtf8) {
             bytes.append(text);
-            return kValidUtf8;
+        } else {
+            bytes.resize(at + text.size() * sizeof(char16_t));
+            char* out = bytes.data() + at;
+            for (const char c : text) {
+                const auto unit = static_cast<char16_t>(c);
+                std::memcpy(out, &unit, sizeof unit);
+                out += sizeof unit;
+            }
         }
-    } else {
-        bytes.resize(at + text.size() * sizeof(char16_t));
-        char* out = bytes.data() + at;
-        bool ascii = true;
-        for (const char c : text) {
-            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(c));
-            ascii = ascii && unit < 0x80;
-            std::memcpy(out, &unit, sizeof unit);
-            out += sizeof unit;
-        }
-        if (ascii) return kValidUtf8;
-        bytes.resize(at);
+        return kValidUtf8;
     }
     scratch.clear();
     const std::size_t bad = AppendUtf8AsUtf16(text, scratch);
