@@ -17,6 +17,8 @@ struct ProcessLimits {
     std::optional<long> fileSizeLimit;
     // RLIMIT_AS in bytes: an allocation past it fails, as when the machine's memory runs out.
     std::optional<long> addressSpaceLimit;
+    // RLIMIT_STACK in bytes, which is also the stack each new thread asks for.
+    std::optional<long> stackLimit;
 #ifndef _WIN32
     // Run under this user and group (and no supplementary groups) instead of the caller's.
     std::optional<uid_t> user;

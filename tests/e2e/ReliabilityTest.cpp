@@ -172,6 +172,47 @@ TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
     EXPECT_EQ(Count(), 0);
 }
 
+// A run reads, links and balances on threads of its own; where none can be had (each asks for
+// a stack as large as the stack limit, here more than the address space leaves) it does the
+// same work on its one thread: the same rows, and a success.
+TEST_F(Reliability, ARunWithoutThreadsWritesTheSameRows) {
+#if defined(__SANITIZE_ADDRESS__) || defined(LEVELIZER_SANITIZED)
+    GTEST_SKIP() << "the sanitizers need far more address space than any limit here";
+#endif
+    // Enough records for the links to be shared out among threads as well.
+    const long records = 150000;
+    Exec("CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / 3) FROM n");
+    Exec(OutputTable(3));
+    ExpectSuccess(Run({{"/n", "True"}}));
+    Exec("ALTER TABLE Dst RENAME TO Threaded");
+    Exec(OutputTable(3));
+
+    long started = 0;
+    {
+        SqliteHolder holder(db_.Path());
+        holder.Exec("BEGIN EXCLUSIVE");
+        BackgroundProcess waiting(Start());
+        std::this_thread::sleep_for(500ms);
+        started = AddressSpaceOf(waiting.Pid());
+        waiting.Signal(SIGKILL);
+        waiting.Wait(10s);
+        holder.Exec("COMMIT");
+    }
+    ASSERT_GT(started, 0);
+    ProcessLimits limits;
+    limits.stackLimit = 1024L * 1024 * 1024;
+    limits.addressSpaceLimit = started + 512L * 1024 * 1024;
+    ExpectSuccess(Run({{"/n", "True"}}, limits));
+    EXPECT_EQ(Count(), records);
+    const std::string rows =
+        "SELECT group_concat(Code || '|' || ParentCode || '|' || Level_1 || Prefix_1 || Level_2 "
+        "|| Prefix_2 || Child_Prefix, ';') FROM (SELECT * FROM ";
+    EXPECT_EQ(db_.QueryText(rows + "Dst ORDER BY rowid)"),
+              db_.QueryText(rows + "Threaded ORDER BY rowid)"));
+}
+
 // The status file is the first thing a run writes; when it cannot be written nothing else is.
 TEST_F(Reliability, AStatusFileThatCannotBeWrittenStopsWithAClearError) {
     FlatSource(3);

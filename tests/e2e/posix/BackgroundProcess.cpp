@@ -66,6 +66,11 @@ BackgroundProcess::BackgroundProcess(const ProcessStart& start, const ProcessLim
                                static_cast<rlim_t>(*limits.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (limits.stackLimit) {
+            const rlimit limit{static_cast<rlim_t>(*limits.stackLimit),
+                               static_cast<rlim_t>(*limits.stackLimit)};
+            if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+        }
         if (limits.addressSpaceLimit) {
             const rlimit limit{static_cast<rlim_t>(*limits.addressSpaceLimit),
                                static_cast<rlim_t>(*limits.addressSpaceLimit)};
