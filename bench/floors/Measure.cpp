@@ -1,5 +1,6 @@
 #include "floors/Measure.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -110,7 +111,7 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
 }
 
 Measurement MeasureLimit(const std::string& path, const Layout& layout, bool includeParents,
-                         bool journalOff) {
+                         bool journalOff, bool programBatches) {
     Database db(path, SQLITE_OPEN_READWRITE);
     const std::string output = QuoteName(layout.outputTable);
     if (CountRows(db, output) != 0) db.exec("DELETE FROM " + output);
@@ -158,6 +159,8 @@ Measurement MeasureLimit(const std::string& path, const Layout& layout, bool inc
         db.exec("BEGIN");
         std::size_t value = 0;
         std::uint32_t from = 0;
+        constexpr std::size_t kFirstBatch = 5000, kLargestBatch = 16 * kFirstBatch;
+        std::size_t batch = kFirstBatch, inBatch = 0;
         for (std::size_t row = 0; row < rows.size(); ++row) {
             for (int c = 1; c <= count; ++c, ++value) {
                 const std::uint32_t end = ends[value];
@@ -167,6 +170,12 @@ Measurement MeasureLimit(const std::string& path, const Layout& layout, bool inc
             }
             insert.step();
             insert.reset();
+            if (programBatches && ++inBatch == batch) {
+                db.exec("COMMIT");
+                db.exec("BEGIN");
+                inBatch = 0;
+                batch = std::min(2 * batch, kLargestBatch);
+            }
         }
         db.exec("COMMIT");
     }

@@ -27,9 +27,11 @@ Measurement MeasureWrite(const std::string& path, const Layout& layout, bool inc
 // What SQLite itself needs for the output: the exact values of every row, computed first and
 // laid out one row after the other in one block, bound straight from there, one prepared
 // statement, one transaction, SQLite's default journal (or, `journalOff`, no journal and no
-// syncing). Timed from preparing the statement to the commit.
+// syncing). Timed from preparing the statement to the commit. With `programBatches` the rows
+// are committed in the batches the program's SQLite backend commits in (5,000 rows, each further
+// batch twice the one before up to 80,000), which keep what was written when a run fails later.
 Measurement MeasureLimit(const std::string& path, const Layout& layout, bool includeParents,
-                         bool journalOff);
+                         bool journalOff, bool programBatches = false);
 
 // The recursive CTE as one INSERT ... SELECT in its own transaction. Timed around the
 // statement.

@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "options: --levels L (4) --no-descriptions --exclude-parents --input-table Src\n"
     "         --commit-every N (write: commit after every N rows instead of once)\n"
     "         --journal-off (limit: no journal, no syncing)\n"
+    "         --program-batches (limit: commit in the program's batches, 5,000 rows doubling\n"
+    "           up to 80,000)\n"
     "         --contexts (the file has a context column; not for cte)\n"
     "         --output-table Dst --key-width W (12; for sql only)\n";
 
@@ -38,6 +40,7 @@ int Run(int argc, char** argv) {
     const bool includeParents = !options.flag("exclude-parents");
     const long long commitEvery = options.number("commit-every", 0);
     const bool journalOff = options.flag("journal-off");
+    const bool programBatches = options.flag("program-batches");
     options.finish();
     const auto& words = options.positional();
     const std::string mode = words.empty() ? "" : words[0];
@@ -46,8 +49,10 @@ int Run(int argc, char** argv) {
     } else if (mode == "write" && words.size() == 2) {
         Print("write", MeasureWrite(words[1], layout, includeParents, commitEvery));
     } else if (mode == "limit" && words.size() == 2) {
-        Print(journalOff ? "limit-nojournal" : "limit",
-              MeasureLimit(words[1], layout, includeParents, journalOff));
+        Print(programBatches ? "limit-batched"
+              : journalOff   ? "limit-nojournal"
+                             : "limit",
+              MeasureLimit(words[1], layout, includeParents, journalOff, programBatches));
     } else if (mode == "cte" && words.size() == 2) {
         Print("cte", MeasureCte(words[1], layout, includeParents));
     } else if (mode == "compare" && words.size() == 3) {
