@@ -26,8 +26,29 @@ constexpr gid_t kNoGroup = 65534;
 // The rows of a batch that the SQLite backend commits together.
 constexpr long kBatch = 5000;
 
+// The address space of a process that has started and waits for the database, in bytes.
+long AddressSpaceOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7)) * 1024;
+    return 0;
+}
+
 class Reliability : public BinaryRun {
 protected:
+    // What the program needs before it reads a row, in bytes: measured while a run waits for
+    // the lock on the database, then ended.
+    long AddressSpaceBeforeReading() {
+        SqliteHolder holder(db_.Path());
+        holder.Exec("BEGIN EXCLUSIVE");
+        BackgroundProcess waiting(Start());
+        std::this_thread::sleep_for(500ms);
+        const long started = AddressSpaceOf(waiting.Pid());
+        waiting.Signal(SIGKILL);
+        waiting.Wait(10s);
+        holder.Exec("COMMIT");
+        return started;
+    }
     // The folder and the database file open to a user without rights of its own.
     void OpenFolderToEveryone() {
         fs::permissions(Folder(), fs::perms::all);
@@ -126,14 +147,6 @@ TEST_F(Reliability, AKillInTheMiddleOfTheWriteLeavesFailureAndTheNextRunWorks) {
     EXPECT_EQ(IntegrityCheck(), "ok");
 }
 
-// The address space of a process that has started and waits for the database, in bytes.
-long AddressSpaceOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7)) * 1024;
-    return 0;
-}
-
 // Memory that runs out while the source is read: a failure that says so, in which phase and
 // after how many records, and the database as it was.
 TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
@@ -145,18 +158,7 @@ TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
     Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
          std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / 2) FROM n");
     Exec(OutputTable(3));
-    // What the program needs before it reads a row: measured while it waits for the lock.
-    long started = 0;
-    {
-        SqliteHolder holder(db_.Path());
-        holder.Exec("BEGIN EXCLUSIVE");
-        BackgroundProcess waiting(Start());
-        std::this_thread::sleep_for(500ms);
-        started = AddressSpaceOf(waiting.Pid());
-        waiting.Signal(SIGKILL);
-        waiting.Wait(10s);
-        holder.Exec("COMMIT");
-    }
+    const long started = AddressSpaceBeforeReading();
     ASSERT_GT(started, 0);
 
     // Room for a fraction of the records only.
@@ -189,17 +191,7 @@ TEST_F(Reliability, ARunWithoutThreadsWritesTheSameRows) {
     Exec("ALTER TABLE Dst RENAME TO Threaded");
     Exec(OutputTable(3));
 
-    long started = 0;
-    {
-        SqliteHolder holder(db_.Path());
-        holder.Exec("BEGIN EXCLUSIVE");
-        BackgroundProcess waiting(Start());
-        std::this_thread::sleep_for(500ms);
-        started = AddressSpaceOf(waiting.Pid());
-        waiting.Signal(SIGKILL);
-        waiting.Wait(10s);
-        holder.Exec("COMMIT");
-    }
+    const long started = AddressSpaceBeforeReading();
     ASSERT_GT(started, 0);
     ProcessLimits limits;
     limits.stackLimit = 1024L * 1024 * 1024;
