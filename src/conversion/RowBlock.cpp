@@ -1,8 +1,20 @@
 #include "conversion/RowBlock.h"
 
+#include <algorithm>
+
 #include "platform/Error.h"
 
 namespace levelizer {
+
+namespace {
+
+// One room of copied texts, and how many bytes of them a block takes before it counts as full:
+// enough for the writer to run long between hand-overs, little enough that the copies are
+// still in the cache when the writer reads them.
+constexpr std::size_t kRoomBytes = 256 * 1024;
+constexpr std::size_t kPackedBytesPerBlock = 1024 * 1024;
+
+}  // namespace
 
 RowBlock::RowBlock(std::size_t valuesPerRow, std::size_t rowCapacity, std::int64_t recordCapacity)
     : valuesPerRow_(valuesPerRow),
@@ -16,6 +28,9 @@ void RowBlock::Begin(std::int64_t firstRecord) {
     firstRecord_ = firstRecord;
     endRecord_ = firstRecord;
     rowCount_ = 0;
+    room_ = 0;
+    roomUsed_ = 0;
+    packedBytes_ = 0;
 }
 
 std::span<std::string_view> RowBlock::NextRow() {
@@ -24,12 +39,34 @@ std::span<std::string_view> RowBlock::NextRow() {
 }
 
 void RowBlock::AddRow(std::int64_t record) {
+    PackRow({values_.data() + rowCount_ * valuesPerRow_, valuesPerRow_});
     rowRecords_[rowCount_] = record;
     ++rowCount_;
 }
 
+void RowBlock::PackRow(std::span<std::string_view> row) {
+    std::size_t bytes = 0;
+    for (const std::string_view value : row) bytes += value.size();
+    if (bytes == 0 || bytes > kRoomBytes) return;
+    if (roomUsed_ + bytes > kRoomBytes && room_ < rooms_.size()) {
+        ++room_;
+        roomUsed_ = 0;
+    }
+    if (room_ == rooms_.size()) rooms_.emplace_back(kRoomBytes);
+    char* out = rooms_[room_].data() + roomUsed_;
+    for (std::string_view& value : row) {
+        if (value.empty()) continue;
+        std::copy(value.begin(), value.end(), out);
+        value = std::string_view(out, value.size());
+        out += value.size();
+    }
+    roomUsed_ += bytes;
+    packedBytes_ += bytes;
+}
+
 bool RowBlock::Full() const {
-    return rowCount_ >= rowCapacity_ || endRecord_ - firstRecord_ >= recordCapacity_;
+    return rowCount_ >= rowCapacity_ || endRecord_ - firstRecord_ >= recordCapacity_ ||
+           packedBytes_ >= kPackedBytesPerBlock;
 }
 
 std::span<const std::string_view> RowBlock::Row(std::size_t row) const {

@@ -124,6 +124,36 @@ std::vector<TempSqliteDb::Row> Codes(int from, int to) {
     return rows;
 }
 
+// Rows of every size come out whole: many small ones after each other, one larger than all
+// the others together, and rows of growing size in between.
+TEST(RunConversion, RowsOfEverySizeAreWrittenWhole) {
+    const int count = 3000;
+    const int huge = 1700;  // the row whose description takes 300,000 bytes
+    TrialRun run({"CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8), Descr TEXT)",
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                      std::to_string(count) +
+                      ") INSERT INTO Src SELECT 'K' || i, 'T', 'D' || i || '-' || "
+                      "substr(hex(zeroblob(150000)), 1, CASE WHEN i = " +
+                      std::to_string(huge) + " THEN 300000 ELSE (i * 37) % 2000 END) FROM n",
+                  "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Descr TEXT, Level_1 TEXT,"
+                  " Desc_1 TEXT, Prefix_1 TEXT, Child_Prefix TEXT)"});
+    run.Depth = 3;
+    run.DescColumn = "Descr";
+    ScopedRecordingUserInterface ui;
+    ASSERT_TRUE(run());
+    EXPECT_EQ(run.Db().Query("SELECT count(*), count(DISTINCT Level_1 || Prefix_1 || Child_Prefix)"
+                             " FROM Dst"),
+              (std::vector<TempSqliteDb::Row>{{std::to_string(count), "1"}}));
+    // Every row's own texts are its record's, in the order of the records.
+    EXPECT_EQ(run.Db().Query("SELECT count(*) FROM Dst JOIN Src ON Src.rowid = Dst.rowid"
+                             " WHERE Dst.Code IS NOT Src.Code OR Dst.Descr IS NOT Src.Descr"
+                             " OR Dst.ParentCode IS NOT 'T' OR Dst.Level_1 IS NOT 'T'"),
+              (std::vector<TempSqliteDb::Row>{{"0"}}));
+    EXPECT_EQ(run.Db().Query("SELECT length(Descr) FROM Dst WHERE Code = 'K" +
+                             std::to_string(huge) + "'"),
+              (std::vector<TempSqliteDb::Row>{{"300006"}}));
+}
+
 // The outcomes the host is told of in the log; each leaves "FAILURE", whatever an earlier run
 // left, and puts the pointer back.
 TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
