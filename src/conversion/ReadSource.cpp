@@ -5,12 +5,12 @@
 #include <optional>
 #include <stop_token>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "conversion/BlockHandOver.h"
 #include "conversion/LinkParents.h"
+#include "conversion/ParallelParts.h"
 #include "conversion/SourceRowBlock.h"
 #include "conversion/SourceRowQueue.h"
 #include "database/BuildSourceQuery.h"
@@ -241,16 +241,8 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     {
         // Declared after what it reads from: it is stopped and joined first, however the
         // entering ends.
-        std::optional<std::jthread> fetching;
-        try {
-            fetching.emplace([&fetcher](std::stop_token stop) {
-                while (fetcher.HandNextBlock(stop)) {
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had (the address space is limited, say): the same rows, read
-            // here block by block.
-        }
+        // Without a thread of its own the same rows are read here, block by block.
+        const std::optional<std::jthread> fetching = HandOnThreadOfItsOwn(fetcher);
         for (;;) {
             if (!fetching) fetcher.HandNextBlock({});
             SourceRowBlock* block = handOver.TakeReady();

@@ -4,13 +4,13 @@
 #include <exception>
 #include <optional>
 #include <stop_token>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
 #include "conversion/BlockHandOver.h"
+#include "conversion/ParallelParts.h"
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
 
@@ -148,16 +148,9 @@ bool WriteBalancedRows(RunState& state, database::Command& cmdInsert, const RowV
         {
             // Declared after the hand-over and the balancer it uses: it is stopped and joined
             // first, however the writing ends.
-            std::optional<std::jthread> balancing;
-            try {
-                balancing.emplace([&balancer](std::stop_token stop) {
-                    while (balancer.HandNextBlock(stop)) {
-                    }
-                });
-            } catch (const std::system_error&) {
-                // No thread to be had (the address space is limited, say): the same rows, laid
-                // out here between the blocks written.
-            }
+            // Without a thread of its own the same rows are laid out here, between the blocks
+            // written.
+            const std::optional<std::jthread> balancing = HandOnThreadOfItsOwn(balancer);
             allWritten =
                 WriteRows(handOver, cmdInsert, progress, counts, balancing ? nullptr : &balancer);
         }

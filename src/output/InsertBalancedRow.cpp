@@ -36,6 +36,22 @@ bool Refused(const std::string& text) {
     return false;
 }
 
+// Hands a row to the command by `send`; true when it was taken. A refusal is shown, and
+// `failedRow` names the row it belongs to: an earlier row's, when a kept batch was refused.
+template <typename Send>
+bool SentOrRefused(Send send, std::int64_t rowTag, std::int64_t& failedRow) {
+    try {
+        send();
+        return true;
+    } catch (const database::RowError& e) {
+        failedRow = e.Row();
+        return Refused(e.what());
+    } catch (const std::exception& e) {
+        failedRow = rowTag;
+        return Refused(e.what());
+    }
+}
+
 }  // namespace
 
 bool InsertBalancedRow(database::Command& cmdInsert, const InsertPlan& plan,
@@ -70,30 +86,12 @@ bool InsertBalancedRow(database::Command& cmdInsert, const InsertPlan& plan,
     } catch (const std::exception& e) {
         return RefuseBalancedRow(cmdInsert, e.what(), rowTag, failedRow);
     }
-    try {
-        cmdInsert.ExecuteDeferred(rowTag);
-        return true;
-    } catch (const database::RowError& e) {
-        failedRow = e.Row();
-        return Refused(e.what());
-    } catch (const std::exception& e) {
-        failedRow = rowTag;
-        return Refused(e.what());
-    }
+    return SentOrRefused([&] { cmdInsert.ExecuteDeferred(rowTag); }, rowTag, failedRow);
 }
 
 bool InsertBalancedRow(database::Command& cmdInsert, std::span<const std::string_view> values,
                        std::int64_t rowTag, std::int64_t& failedRow) {
-    try {
-        cmdInsert.ExecuteDeferred(values, rowTag);
-        return true;
-    } catch (const database::RowError& e) {
-        failedRow = e.Row();
-        return Refused(e.what());
-    } catch (const std::exception& e) {
-        failedRow = rowTag;
-        return Refused(e.what());
-    }
+    return SentOrRefused([&] { cmdInsert.ExecuteDeferred(values, rowTag); }, rowTag, failedRow);
 }
 
 bool RefuseBalancedRow(database::Command& cmdInsert, const std::string& why, std::int64_t rowTag,
