@@ -50,7 +50,8 @@ public:
         Execute(parameters);
     }
     // The same for values handed over as views instead of as the parameters' own Values: the
-    // i-th view goes to the i-th marker, converted to parameters[i]'s Type. A view's text must
+    // i-th view goes to the i-th marker, converted to parameters[i]'s Type. The caller (Command)
+    // has checked that there is one view for each parameter. A view's text must
     // stay where it is until the row has been sent. A statement that can use the views without
     // copying them says so by BindsViews; for the others the caller copies the views into the
     // parameters and calls ExecuteDeferred.

@@ -155,10 +155,6 @@ void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters,
     }
     statement_.Session().RequireConnected("run the statement");
     CheckCount(parameters);
-    if (values.size() != parameters.size())
-        throw Error(Error::kInvalidArgument, "the row has " + std::to_string(values.size()) +
-                                                 " values for " +
-                                                 std::to_string(parameters.size()) + " parameters");
     if (!batch_.Empty() &&
         (!batch_.Takes(parameters) || batch_.ArrayBytesWith(values) > kBatchBytes))
         Send();

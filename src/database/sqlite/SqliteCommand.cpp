@@ -80,10 +80,6 @@ void SqliteCommand::Execute(std::span<const Parameter> parameters) {
 void SqliteCommand::ExecuteDeferred(std::span<const Parameter> parameters,
                                     std::span<const std::string_view> values, std::int64_t row) {
     static_cast<void>(row);
-    if (values.size() != parameters.size())
-        throw Error(Error::kDatabase, "the command has " + std::to_string(parameters.size()) +
-                                          " parameters, but the row has " +
-                                          std::to_string(values.size()) + " values");
     // A view without data binds as an empty text: a null pointer would bind NULL.
     Run(parameters,
         [&](std::size_t i) { return values[i].data() ? values[i] : std::string_view(""); });

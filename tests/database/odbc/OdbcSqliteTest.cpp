@@ -137,7 +137,9 @@ TEST(OdbcSqlite, ValuesLongerThanTheirColumnsDescribedSizeComeWhole) {
         for (const char* field : {"V", "W"}) {
             const auto read = rs.Fields(field).Value();
             EXPECT_EQ(read.has_value(), value.has_value()) << field;
-            if (read && value) EXPECT_TRUE(*read == *value) << field << " of " << value->size();
+            if (read && value) {
+                EXPECT_TRUE(*read == *value) << field << " of " << value->size();
+            }
         }
         rs.MoveNext();
     }
