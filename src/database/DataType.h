@@ -33,6 +33,12 @@ enum DataType : int {
     adLongVarBinary = 205,
 };
 
+// The character types, fixed or variable, narrow or wide, of any length.
+constexpr bool IsCharacterType(int type) {
+    return type == adChar || type == adVarChar || type == adLongVarChar || type == adWChar ||
+           type == adVarWChar || type == adLongVarWChar;
+}
+
 enum CommandTypeEnum : int { adCmdText = 1 };
 enum ParameterDirectionEnum : int { adParamInput = 1 };
 enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenDynamic = 2 };

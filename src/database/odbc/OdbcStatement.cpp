@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <utility>
 
 #include "database/DataType.h"
 #include "database/RowError.h"
+#include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
@@ -56,7 +60,8 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
       session_(session),
       markers_(parameters.size()),
       batchRows_(batchRows),
-      batch_(session->TextValues()) {
+      batch_(session->TextValues()),
+      sending_(session->TextValues()) {
     std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
@@ -83,6 +88,7 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
         rowsPerInsert_ =
             std::min(batchRows_, std::max<std::size_t>(1, kMarkersPerInsert / markers_));
         if (rowsPerInsert_ < 2) multiRow_.reset();
+        unnest_ = UnnestInsert::From(sql);
     }
     statement_.Session().Register(this);
 }
@@ -111,12 +117,14 @@ OdbcStatement::~OdbcStatement() {
 }
 
 void OdbcStatement::SendKeptRows() noexcept {
-    if (batch_.Empty() || !statement_.Session().Connected()) return;
     try {
-        Send();
+        // The batch in flight first, whatever is kept: no thread may outlive this call.
+        FinishSending();
+        if (!batch_.Empty() && statement_.Session().Connected()) SendAll();
     } catch (...) {
         // Nobody is left to tell; the rows before the refused one are written.
     }
+    WaitForSending();
 }
 
 void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
@@ -136,7 +144,7 @@ void OdbcStatement::ExecuteNow(std::span<const Parameter> parameters,
                                std::span<const std::string_view> values) {
     statement_.Session().RequireConnected("run the statement");
     CheckCount(parameters);
-    Send();  // the rows handed over before this one go first
+    SendAll();  // the rows handed over before this one go first
     Convert(parameters, values);
     BindAndRun(parameters);
 }
@@ -198,22 +206,9 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
     // SQL_NO_DATA: a statement that touched no row, which is no failure.
     if (result != SQL_NO_DATA) {
         statement_.Check(result, "the ODBC driver could not run the statement");
-        CountRows(rowsStored_);
+        AddRowCount(rowsStored_, statement_.Get());
     }
     DiscardResults();
-}
-
-void OdbcStatement::CountRows(std::optional<std::int64_t>& count) const {
-    CountRows(count, statement_.Get());
-}
-
-void OdbcStatement::CountRows(std::optional<std::int64_t>& count, SQLHSTMT statement) {
-    SQLLEN rows = -1;
-    if (!count) return;
-    if (!SQL_SUCCEEDED(SQLRowCount(statement, &rows)) || rows < 0)
-        count.reset();
-    else
-        *count += rows;
 }
 
 void OdbcStatement::DiscardResults() {
@@ -224,17 +219,74 @@ void OdbcStatement::DiscardResults() {
         const SQLRETURN result = SQLMoreResults(statement_.Get());
         if (result == SQL_NO_DATA) break;
         statement_.Check(result, "the ODBC driver reported a failure after the statement ran");
-        CountRows(rowsStored_);
+        AddRowCount(rowsStored_, statement_.Get());
     }
     SQLFreeStmt(statement_.Get(), SQL_CLOSE);
 }
 
 void OdbcStatement::Send() {
+    // Once the INSERT over column arrays is prepared, a batch goes on a thread of its own
+    // while the next one is kept here, and laid out here while the one before is still being
+    // sent: the server's work on one overlaps the conversion of the next. A refusal is
+    // reported by the next call that sends (FinishSending).
+    const bool behind = columnArraysOpen_ && !batch_.Empty();
+    if (behind) PostgresArrayInsert::LayOut(batch_, nextLiterals_);
+    FinishSending();
     if (batch_.Empty()) return;
+    std::swap(batch_, sending_);
+    literalsLaidOut_ = behind && columnArraysOpen_;
+    if (literalsLaidOut_) {
+        std::swap(nextLiterals_, sendingLiterals_);
+        try {
+            sender_ = std::jthread([this] {
+                try {
+                    SendBatch();
+                } catch (...) {
+                    sendFailure_ = std::current_exception();
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the batch goes now.
+        }
+    }
+    SendBatch();
+}
+
+void OdbcStatement::SendAll() {
+    Send();
+    FinishSending();
+}
+
+void OdbcStatement::WaitForSending() const {
+    if (sender_.joinable()) sender_.join();
+}
+
+void OdbcStatement::FinishSending() {
+    WaitForSending();
+    if (!sendFailure_) return;
+    // The rows kept after a refused one are not written.
+    batch_.Clear();
+    std::rethrow_exception(std::exchange(sendFailure_, nullptr));
+}
+
+std::optional<std::int64_t> OdbcStatement::RowsStored() const {
+    WaitForSending();
+    return rowsStored_;
+}
+
+std::size_t OdbcStatement::BatchesSent() const {
+    WaitForSending();
+    return batchesSent_;
+}
+
+void OdbcStatement::SendBatch() {
+    if (sending_.Empty()) return;
     struct Forget {
         OdbcBatch& batch;
         ~Forget() { batch.Clear(); }
-    } forget{batch_};
+    } forget{sending_};
+    if (SendAsColumnArrays()) return;
     if (multiRow_) {
         SendAsMultiRowInserts();
         return;
@@ -270,7 +322,7 @@ bool OdbcStatement::SendInTransaction(bool (OdbcStatement::*send)()) {
     if (!written && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK))) {
         // Autocommit stays off: turning it on would commit whatever of the batch the database
         // holds, rows after a refused one included.
-        throw RowError(batch_.Tag(0),
+        throw RowError(sending_.Tag(0),
                        OdbcError("the ODBC driver could not roll back a batch of rows",
                                  SQL_HANDLE_DBC, connection, session.Mask()));
     }
@@ -279,14 +331,14 @@ bool OdbcStatement::SendInTransaction(bool (OdbcStatement::*send)()) {
         Error error = OdbcError("the ODBC driver could not return to autocommit after a batch",
                                 SQL_HANDLE_DBC, connection, session.Mask());
         if (written) throw error;
-        throw RowError(batch_.Tag(0), error);
+        throw RowError(sending_.Tag(0), error);
     }
     return written;
 }
 
 bool OdbcStatement::ExecuteArray() {
     const SQLHSTMT statement = statement_.Get();
-    const std::size_t rows = batch_.Rows();
+    const std::size_t rows = sending_.Rows();
     struct Reset {
         OdbcStatement& owner;
         ~Reset() { owner.ResetArrayAttributes(); }
@@ -311,7 +363,7 @@ bool OdbcStatement::ExecuteArray() {
         return false;
     }
 
-    batch_.LayOut(arrays_);
+    sending_.LayOut(arrays_);
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         OdbcBatch::BoundArray& array = arrays_[i];
         if (!SQL_SUCCEEDED(SQLBindParameter(
@@ -323,7 +375,7 @@ bool OdbcStatement::ExecuteArray() {
 
     const SQLRETURN result = SQLExecute(statement);
     arrayRows_ = 0;
-    if (SQL_SUCCEEDED(result)) CountRows(arrayRows_);
+    if (SQL_SUCCEEDED(result)) AddRowCount(arrayRows_, statement);
     // A driver that took the array but counts none of its rows sends the first row only, or
     // tells nothing of the others: this batch goes again one by one, and so do all later rows.
     if (SQL_SUCCEEDED(result) && processed_ == 0) useArrays_ = false;
@@ -344,7 +396,7 @@ bool OdbcStatement::ExecuteArray() {
         if (!SQL_SUCCEEDED(more))
             written = false;
         else
-            CountRows(arrayRows_);
+            AddRowCount(arrayRows_, statement);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;
@@ -357,17 +409,49 @@ void OdbcStatement::ResetArrayAttributes() noexcept {
     SQLSetStmtAttrW(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
 }
 
+bool OdbcStatement::SendAsColumnArrays() {
+    // The statement is one, and atomic, so a batch is written whole or not at all; without
+    // transactions it would still be, but the server is then none this road knows.
+    if (!unnest_ || !useArrays_) return false;
+    if (!columnArrays_) {
+        columnArrays_ = PostgresArrayInsert::Prepare(session_, *unnest_, sending_.Layout());
+        if (!columnArrays_) {
+            unnest_.reset();
+            return false;
+        }
+        columnArraysOpen_ = true;
+    }
+    // A refused batch is rolled back and its rows go one by one, as a refused array's do.
+    if (SendInTransaction(&OdbcStatement::ExecuteColumnArrays)) return true;
+    SendOneByOne();
+    // Every row went in by itself, so it was the statement over arrays that the server or
+    // driver would not take, not a row: the later batches go as INSERTs of many rows.
+    columnArraysOpen_ = false;
+    unnest_.reset();
+    return true;
+}
+
+bool OdbcStatement::ExecuteColumnArrays() {
+    if (!std::exchange(literalsLaidOut_, false))
+        PostgresArrayInsert::LayOut(sending_, sendingLiterals_);
+    std::optional<std::int64_t> stored = 0;
+    if (!columnArrays_->Execute(sending_.Layout(), sendingLiterals_, stored)) return false;
+    arrayRows_ = stored;  // counted once the batch is committed
+    ++batchesSent_;
+    return true;
+}
+
 void OdbcStatement::SendAsMultiRowInserts() {
     // How each column is bound for this batch. A slot is a power of two of at least 8 bytes,
     // so that the values of the next batch mostly fit the slots already bound, and every slot
     // begins where a UTF-16 value may.
-    batchBindings_.resize(batch_.Layout().size());
+    batchBindings_.resize(sending_.Layout().size());
     for (std::size_t column = 0; column < batchBindings_.size(); ++column) {
         MultiRowBinding& binding = batchBindings_[column];
-        binding.binding = batch_.Binding(column);
-        binding.form = batch_.Form(column);
+        binding.binding = sending_.Binding(column);
+        binding.form = sending_.Form(column);
         binding.slot = std::bit_ceil(
-            std::max<std::size_t>(8, batch_.LongestBytes(column) + UnitBytes(binding.form)));
+            std::max<std::size_t>(8, sending_.LongestBytes(column) + UnitBytes(binding.form)));
     }
     // Where the database has transactions, a batch goes in one, so that its statements cost
     // one commit (one flush of the database's log) instead of one each; a refused statement
@@ -377,8 +461,8 @@ void OdbcStatement::SendAsMultiRowInserts() {
         return;
     }
     // Without transactions each statement stands alone, atomic by itself.
-    for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
-        const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
+    for (std::size_t first = 0; first < sending_.Rows(); first += rowsPerInsert_) {
+        const std::size_t count = std::min(rowsPerInsert_, sending_.Rows() - first);
         std::optional<std::int64_t> stored = 0;
         if (!ExecuteMultiRow(first, count, stored)) {
             // The refused INSERT wrote nothing; its rows go one by one, so that the ones
@@ -395,8 +479,8 @@ void OdbcStatement::SendAsMultiRowInserts() {
 
 bool OdbcStatement::ExecuteMultiRowBatch() {
     std::optional<std::int64_t> stored = 0;
-    for (std::size_t first = 0; first < batch_.Rows(); first += rowsPerInsert_) {
-        const std::size_t count = std::min(rowsPerInsert_, batch_.Rows() - first);
+    for (std::size_t first = 0; first < sending_.Rows(); first += rowsPerInsert_) {
+        const std::size_t count = std::min(rowsPerInsert_, sending_.Rows() - first);
         if (!ExecuteMultiRow(first, count, stored)) return false;
     }
     arrayRows_ = stored;  // counted once the batch is committed
@@ -459,7 +543,7 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
         char* const at = insert.values.data() + row * insert.rowBytes;
         for (std::size_t c = 0; c < columns; ++c) {
             const MultiRowBinding& column = insert.columns[c];
-            const std::string_view value = batch_.Value(c, first + row);
+            const std::string_view value = sending_.Value(c, first + row);
             char* const slot = at + column.offset;
             std::memcpy(slot, value.data(), value.size());
             // The terminator some drivers look for.
@@ -467,29 +551,20 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
             insert.lengths[row * columns + c] = static_cast<SQLLEN>(value.size());
         }
     }
-    const SQLHSTMT statement = insert.handle->Get();
-    bool written = SQL_SUCCEEDED(SQLExecute(statement));
-    if (written) CountRows(stored, statement);
-    while (written) {
-        const SQLRETURN more = SQLMoreResults(statement);
-        if (more == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(more)) written = false;
-        CountRows(stored, statement);
-    }
-    SQLFreeStmt(statement, SQL_CLOSE);
+    const bool written = ExecuteCountingRows(insert.handle->Get(), stored);
     if (written) ++batchesSent_;
     return written;
 }
 
 void OdbcStatement::SendOneByOne(std::size_t first) {
-    const std::span<const Parameter> layout = batch_.Layout();
-    for (std::size_t row = first; row < batch_.Rows(); ++row) {
+    const std::span<const Parameter> layout = sending_.Layout();
+    for (std::size_t row = first; row < sending_.Rows(); ++row) {
         for (std::size_t column = 0; column < layout.size(); ++column)
-            values_[column].assign(batch_.Value(column, row));
+            values_[column].assign(sending_.Value(column, row));
         try {
             BindAndRun(layout);
         } catch (const Error& error) {
-            throw RowError(batch_.Tag(row), error);
+            throw RowError(sending_.Tag(row), error);
         }
     }
 }

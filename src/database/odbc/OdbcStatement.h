@@ -1,16 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/Backend.h"
 #include "database/odbc/MultiRowInsert.h"
 #include "database/odbc/OdbcBatch.h"
 #include "database/odbc/OdbcSession.h"
+#include "database/odbc/PostgresArrayInsert.h"
+#include "database/odbc/UnnestInsert.h"
 
 namespace levelizer::database {
 
@@ -24,9 +29,10 @@ inline constexpr std::size_t kOdbcBatchRows = 1000;
 //
 // Rows given to ExecuteDeferred are kept and sent together, in a transaction of their own
 // where the driver has transactions. For an INSERT of one row of markers on PostgreSQL they go
-// as INSERTs of many rows (see MultiRowInsert), one round trip each, since psqlODBC sends
-// parameter arrays row by row; otherwise they go as parameter arrays, where the driver takes
-// them. When any row of such a batch fails,
+// as one INSERT over column arrays (see UnnestInsert) where the output table's column types
+// allow, else as INSERTs of many rows (see MultiRowInsert), one round trip each, since psqlODBC
+// sends parameter arrays row by row; otherwise they go as parameter arrays, where the driver
+// takes them. When any row of such a batch fails,
 // the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
 // row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
 // it stay, it and the rows after it are not written, and its own error is the one reported.
@@ -45,12 +51,12 @@ public:
     bool BindsViews() const override { return true; }
     void ExecuteDeferred(std::span<const Parameter> parameters,
                          std::span<const std::string_view> values, std::int64_t row) override;
-    void Flush() override { Send(); }
-    std::optional<std::int64_t> RowsStored() const override { return rowsStored_; }
+    void Flush() override { SendAll(); }
+    std::optional<std::int64_t> RowsStored() const override;
 
     // How many statements carried many rows (an array, or an INSERT of many rows): what tells a
     // driver that takes them from one that has every row sent one by one.
-    std::size_t BatchesSent() const { return batchesSent_; }
+    std::size_t BatchesSent() const;
 
 private:
     void CheckPreparedStatement() const;
@@ -62,19 +68,29 @@ private:
     void Convert(std::span<const Parameter> parameters, std::span<const std::string_view> values);
     void BindAndRun(std::span<const Parameter> layout);
     void DiscardResults();
-    // Adds the row count of the current result to `count`; a driver that does not know it
-    // makes the count unknown for good.
-    void CountRows(std::optional<std::int64_t>& count) const;
-    static void CountRows(std::optional<std::int64_t>& count, SQLHSTMT statement);
 
-    // Sends the kept rows and forgets them, whatever happens; RowError for a refused one.
+    // Hands the kept rows over to be sent (see Send) and forgets them, whatever happens;
+    // RowError for a refused row of the batch sent before, whose failure comes out here.
     void Send();
+    // Sends the kept rows and waits until they are written; RowError for a refused one.
+    void SendAll();
+    // Waits for the batch in flight, if any; its failure is thrown once, and the rows kept
+    // since are dropped then, as rows after a refused one are.
+    void FinishSending();
+    // The same wait, leaving the failure for FinishSending.
+    void WaitForSending() const;
+    // Sends the batch in `sending_` and forgets it; RowError for a refused row.
+    void SendBatch();
     // True when every kept row was written and committed; false when none was (the batch was
     // rolled back, or the driver cannot send arrays) and the rows are to go one by one.
     bool SendAsArray();
     bool ExecuteArray();
     void ResetArrayAttributes() noexcept;
     void SendOneByOne(std::size_t first = 0);
+    // Sends the kept rows as one INSERT over column arrays; false when that road is closed
+    // (the rows are not sent then). RowError for a refused row.
+    bool SendAsColumnArrays();
+    bool ExecuteColumnArrays();
     // Sends the kept rows as INSERTs of many rows; RowError for a refused one.
     void SendAsMultiRowInserts();
     // Every row of the batch as INSERTs of many rows; false at the first one refused.
@@ -89,6 +105,18 @@ private:
     OdbcStatementHandle statement_;
     std::shared_ptr<OdbcSession> session_;
     std::size_t markers_;
+    // The INSERT over column arrays: its form, and the statement once prepared. The form is
+    // dropped when the statement cannot be prepared for the output table.
+    std::optional<UnnestInsert> unnest_;
+    std::unique_ptr<PostgresArrayInsert> columnArrays_;
+    // Whether batches go over column arrays: set once the statement is prepared, cleared when
+    // the road is closed. Read before a batch is handed over, while the one before may still
+    // be in flight on the sending thread, which may clear it.
+    std::atomic<bool> columnArraysOpen_ = false;
+    // The column arrays of the batch being sent, and of the next batch, laid out meanwhile.
+    std::vector<std::string> sendingLiterals_;
+    std::vector<std::string> nextLiterals_;
+    bool literalsLaidOut_ = false;  // sendingLiterals_ hold the batch being sent
     std::optional<MultiRowInsert> multiRow_;
     std::size_t rowsPerInsert_ = 0;
     // An INSERT of many rows with its parameters bound to buffers of its own, one row of the
@@ -118,20 +146,26 @@ private:
     std::vector<MultiRowBinding> batchBindings_;
     std::size_t batchRows_;
     // Whether kept rows go as arrays: the driver has transactions and has taken every array
-    // so far.
-    bool useArrays_ = false;
+    // so far. Read while a batch is in flight on the sending thread, which may clear it.
+    std::atomic<bool> useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
     std::vector<std::string> values_;      // each in the form of its parameter (ParameterForm)
     std::vector<std::string_view> views_;  // the values of the parameters handed over
     std::u16string scratch_;
     std::vector<SQLLEN> lengths_;
-    OdbcBatch batch_;
+    OdbcBatch batch_;    // the rows kept
+    OdbcBatch sending_;  // the rows being sent, on the sending thread while one runs
     std::vector<OdbcBatch::BoundArray> arrays_;  // the batch as bound; read during SQLExecute
     std::vector<SQLUSMALLINT> statuses_;         // each row's outcome, written by the driver
     SQLULEN processed_ = 0;                      // how many rows the driver went through
     std::size_t batchesSent_ = 0;
     std::optional<std::int64_t> rowsStored_ = 0;
     std::optional<std::int64_t> arrayRows_;  // the rows the last array stored, until committed
+    // While a batch is in flight, the sending thread alone uses the handles, the connection
+    // (in a transaction of its own) and everything above but `batch_`, `views_` and the
+    // statement's settings; the other calls wait for it first.
+    std::exception_ptr sendFailure_;
+    mutable std::jthread sender_;  // last: joined before anything it uses is destroyed
 };
 
 }  // namespace levelizer::database

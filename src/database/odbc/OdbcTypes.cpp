@@ -115,11 +115,6 @@ FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize) {
 
 namespace {
 
-bool IsText(int type) {
-    return type == adChar || type == adVarChar || type == adLongVarChar || type == adWChar ||
-           type == adVarWChar || type == adLongVarWChar;
-}
-
 bool IsLong(int type) {
     return type == adLongVarChar || type == adLongVarWChar;
 }
@@ -128,9 +123,9 @@ bool IsLong(int type) {
 
 FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName) {
     const FieldType described = FieldTypeFromSql(sqlType, columnSize);
-    if (!IsText(described.type) || typeName.empty()) return described;
+    if (!IsCharacterType(described.type) || typeName.empty()) return described;
     const FieldType declared = FieldTypeFromDeclaration(typeName);
-    if (!IsText(declared.type)) return described;
+    if (!IsCharacterType(declared.type)) return described;
     if (IsLong(declared.type)) return {declared.type, 0};
     if (declared.definedSize > 0) return declared;
     // A name without its length ("varchar" as most drivers give it): the described size.
@@ -142,7 +137,7 @@ FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::stri
 }
 
 TextForm ParameterForm(int type, TextForm textValues) {
-    return IsText(type) ? textValues : TextForm::kUtf16;
+    return IsCharacterType(type) ? textValues : TextForm::kUtf16;
 }
 
 TextForm ColumnForm(SQLSMALLINT sqlType, TextForm textValues) {

@@ -38,7 +38,7 @@ Dialect SqliteDialect() {
 }
 
 Dialect ServerDialect() {
-    return {ServerQuote, CurrentServer().SequenceColumn()};
+    return {ServerQuote, CurrentServer().SequenceColumn(), CurrentServer().Name() == "MariaDB"};
 }
 
 std::string CreateTable(const Table& table, const Dialect& dialect, bool numbered) {
@@ -57,8 +57,15 @@ std::string InsertRows(const Table& table, const std::vector<Values>& rows,
     sql += ") VALUES ";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         sql += r ? ", (" : "(";
-        for (std::size_t i = 0; i < rows[r].size(); ++i)
-            sql += (i ? ", " : "") + e2e::SqlLiteral(rows[r][i]);
+        for (std::size_t i = 0; i < rows[r].size(); ++i) {
+            std::string literal = e2e::SqlLiteral(rows[r][i]);
+            if (dialect.backslashEscapes) {
+                for (std::size_t at = literal.find('\\'); at != std::string::npos;
+                     at = literal.find('\\', at + 2))
+                    literal.insert(at, 1, '\\');
+            }
+            sql += (i ? ", " : "") + literal;
+        }
         sql += ")";
     }
     return sql;

@@ -29,10 +29,12 @@ struct Table {
 using Values = std::vector<std::optional<std::string>>;
 using Switches = std::vector<std::pair<std::string, std::string>>;
 
-// How one database quotes names and numbers rows.
+// How one database quotes names and numbers rows, and whether its string literals take a
+// backslash as an escape (MariaDB's do by default).
 struct Dialect {
     std::string (*quote)(std::string_view);
     std::string sequenceColumn;
+    bool backslashEscapes = false;
 };
 Dialect SqliteDialect();
 Dialect ServerDialect();

@@ -22,6 +22,8 @@ struct Case {
     std::string serverOutput = "";
     // What the server run adds to the login's connection string.
     std::string loginExtra = "";
+    // Statements the server runs before the tables are made.
+    std::vector<std::string> serverSetup = {};
 };
 
 class WholeRun : public ::testing::Test {
@@ -46,6 +48,7 @@ protected:
         if (!c.serverOutput.empty()) output.name = c.serverOutput;
         sql.Exec({"DROP TABLE IF EXISTS " + QuotedName(source.name, server),
                   "DROP TABLE IF EXISTS " + QuotedName(output.name, server)});
+        if (!c.serverSetup.empty()) sql.Exec(c.serverSetup);
         sql.Exec({CreateTable(source, server, false), InsertRows(source, c.rows, server),
                   CreateTable(output, server, true)});
         Switches switches = c.switches;
@@ -138,6 +141,18 @@ TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
          OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(6)", Column{"Name", "TEXT"},
                      std::nullopt, 8),
          {{"/n", "True"}, {"/l", "8"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
+        {"descriptions with what a list of values must escape",
+         units,
+         {{"TOP", std::nullopt, "say \"hi\""},
+          {"A", "TOP", "C:\\dir\\"},
+          {"B", "TOP", "{x,y}"},
+          {"C", "A", "NULL"},
+          {"D", "A", ""},
+          {"E", "B", " lead, trail "},
+          {"F", "B", "line\nnext\ttab"},
+          {"G", "C", "\\\""}},
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", name, std::nullopt, 4),
+         {{"/n", "True"}, {"/l", "4"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}}},
         {"two-part keys",
          {"Units",
           {{"Co", "VARCHAR(3)"},
@@ -185,6 +200,32 @@ TEST_F(WholeRun, SameRowsWhateverCharacterSetTheMariadbConnectionSpeaks) {
              "",
              "",
              "CHARSET=latin1;"});
+}
+
+// On PostgreSQL the rows of a batch go in one INSERT over an array for each column, where the
+// output table's column types let the arrays carry the values as a parameter each would; a
+// column of another type (here a domain) has them go as INSERTs of many rows. Either way the
+// rows are the same.
+TEST_F(WholeRun, SameRowsWhetherTheBatchesGoOverColumnArraysOrNot) {
+    if (CurrentServer().Name() != "PostgreSQL") GTEST_SKIP() << "a PostgreSQL column type";
+    const Table units{"Units",
+                      {{"Code", "VARCHAR(6)"}, {"ParentCode", "VARCHAR(6)"}, {"Name", "TEXT"}}};
+    const Switches switches = {
+        {"/n", "True"}, {"/l", "8"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}};
+    Compare({"over column arrays", units, ManyRows(),
+             OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(6)", Column{"Name", "TEXT"},
+                         std::nullopt, 8),
+             switches});
+    Compare({"a domain column: INSERTs of many rows",
+             units,
+             ManyRows(),
+             OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(6)",
+                         Column{"Name", "NAME_TEXT"}, std::nullopt, 8),
+             switches,
+             "",
+             "",
+             "",
+             {"DROP DOMAIN IF EXISTS name_text CASCADE", "CREATE DOMAIN name_text AS TEXT"}});
 }
 
 // Names with blanks and mixed letter case, and tables named with their schema: quoted exactly

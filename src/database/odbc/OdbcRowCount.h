@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database/odbc/OdbcApi.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace levelizer::database {
+
+// Adds the row count of the statement's current result to `count`; a driver that does not know
+// it makes the count unknown for good.
+inline void AddRowCount(std::optional<std::int64_t>& count, SQLHSTMT statement) {
+    SQLLEN rows = -1;
+    if (!count) return;
+    if (!SQL_SUCCEEDED(SQLRowCount(statement, &rows)) || rows < 0)
+        count.reset();
+    else
+        *count += rows;
+}
+
+// Runs a prepared statement whose parameters are bound and adds the rows of every result it
+// gives to `stored`. False when the statement, or any result after its first (where a server
+// may report a refusal), is refused. The cursor is closed either way.
+inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
+    bool written = SQL_SUCCEEDED(SQLExecute(statement));
+    if (written) AddRowCount(stored, statement);
+    while (written) {
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(more)) written = false;
+        AddRowCount(stored, statement);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return written;
+}
+
+}  // namespace levelizer::database
