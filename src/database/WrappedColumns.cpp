@@ -74,9 +74,12 @@ std::optional<Edit> MatchWrappedColumn(const Items& items, std::size_t first, st
                 items[innerLast].end};
 }
 
-}  // namespace
+constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
 
-std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size_t columnCount) {
+// The select list's items that wrap one column in a function that keeps its type, or nothing
+// when the text is not a SELECT of `columnCount` items (of any number for kAnyCount) with at
+// least one such item.
+std::optional<std::vector<Edit>> WrappedColumns(std::string_view sql, std::size_t columnCount) {
     std::vector<Token> significant;
     for (std::size_t pos = 0; pos < sql.size();) {
         const Token token = NextToken(sql, pos);
@@ -107,17 +110,44 @@ std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size
         if (items.IsSymbol(i, '(')) ++depth;
         if (items.IsSymbol(i, ')') && depth > 0) --depth;
     }
-    if (itemCount != columnCount || edits.empty()) return std::nullopt;
+    if ((columnCount != kAnyCount && itemCount != columnCount) || edits.empty())
+        return std::nullopt;
+    return edits;
+}
 
-    std::string probe;
+// The statement with each wrapped item's text replaced by what `replace` appends for it.
+template <typename Replace>
+std::optional<std::string> Rewritten(std::string_view sql, std::size_t columnCount,
+                                     const Replace& replace) {
+    const auto edits = WrappedColumns(sql, columnCount);
+    if (!edits) return std::nullopt;
+    std::string out;
     std::size_t copied = 0;
-    for (const Edit& edit : edits) {
-        probe.append(sql, copied, edit.begin - copied);
-        probe.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
+    for (const Edit& edit : *edits) {
+        out.append(sql, copied, edit.begin - copied);
+        replace(edit, out);
         copied = edit.end;
     }
-    probe.append(sql, copied, std::string_view::npos);
-    return probe;
+    out.append(sql, copied, std::string_view::npos);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size_t columnCount) {
+    return Rewritten(sql, columnCount, [&](const Edit& edit, std::string& out) {
+        out.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
+    });
+}
+
+std::optional<std::string> CastWrappedColumnsToText(std::string_view sql) {
+    return Rewritten(sql, kAnyCount, [&](const Edit& edit, std::string& out) {
+        out.append(sql, edit.begin, edit.innerBegin - edit.begin);
+        out += "CAST(";
+        out.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
+        out += " AS TEXT)";
+        out.append(sql, edit.innerEnd, edit.end - edit.innerEnd);
+    });
 }
 
 }  // namespace levelizer::database

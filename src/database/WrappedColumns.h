@@ -20,4 +20,11 @@ namespace levelizer::database {
 std::optional<std::string> UnwrapColumnFunctions(std::string_view sqliteStatement,
                                                  std::size_t columnCount);
 
+// The same statement with the column inside each such item cast to text first:
+// RTRIM(CAST("Ctx" AS TEXT)) AS Context. PostgreSQL has no RTRIM of a number or a date and
+// does not convert one to text for it, as the other databases do; the text a character
+// column gives is the same either way. Nothing in the same cases as above, the select list of
+// any length.
+std::optional<std::string> CastWrappedColumnsToText(std::string_view statement);
+
 }  // namespace levelizer::database

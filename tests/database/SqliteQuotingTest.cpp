@@ -120,6 +120,12 @@ TEST(WrappedColumns, ProbeHasTheBareColumns) {
         else
             EXPECT_FALSE(probe) << c.statement << " gave " << *probe;
     }
+    // The form for a database without RTRIM of a number: the column cast to text inside.
+    EXPECT_EQ(
+        CastWrappedColumnsToText("SELECT RTRIM([a]) AS Child1, [b] AS x, ltrim(t.c) FROM t")
+            .value_or("<none>"),
+        "SELECT RTRIM(CAST([a] AS TEXT)) AS Child1, [b] AS x, ltrim(CAST(t.c AS TEXT)) FROM t");
+    EXPECT_FALSE(CastWrappedColumnsToText("SELECT [a] FROM t"));
 }
 
 TEST(SqliteStatements, OnlyOneStatementIsAccepted) {

@@ -99,7 +99,9 @@ std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSe
 OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& sql)
     : statement_(session), chunk_(kChunkBytes, '\0') {
     const bool asDeclared = !session->IsSqlServer();
-    std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
+    std::optional<std::string> executed;
+    if (session->IsPostgres()) executed = CastWrappedColumnsToText(sql);
+    std::u16string text = Utf8ToUtf16(session->SqlText(executed ? *executed : sql), "statement");
     statement_.Check(SQLExecDirectW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                     static_cast<SQLINTEGER>(text.size())),
                      "the ODBC driver could not run the query");
