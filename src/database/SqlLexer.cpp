@@ -1,5 +1,8 @@
 #include "database/SqlLexer.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace levelizer::database {
 
 namespace {
@@ -58,6 +61,30 @@ Token NextToken(std::string_view text, std::size_t pos) {
         return {TokenKind::Word, pos, i};
     }
     return {TokenKind::Symbol, pos, pos + 1};
+}
+
+std::optional<std::vector<Token>> SignificantTokens(std::string_view text) {
+    std::vector<Token> tokens;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Token token = NextToken(text, pos);
+        if (!token.closed) return std::nullopt;
+        if (token.kind != TokenKind::Blank && token.kind != TokenKind::Comment)
+            tokens.push_back(token);
+        pos = token.end;
+    }
+    return tokens;
+}
+
+bool IsWordToken(std::string_view text, const Token& token, std::string_view word) {
+    if (token.kind != TokenKind::Word || token.end - token.begin != word.size()) return false;
+    return std::equal(word.begin(), word.end(), text.begin() + token.begin, [](char w, char t) {
+        return w == std::toupper(static_cast<unsigned char>(t));
+    });
+}
+
+bool IsSymbolToken(std::string_view text, const Token& token, char symbol) {
+    return token.kind == TokenKind::Symbol && token.end - token.begin == 1 &&
+           text[token.begin] == symbol;
 }
 
 }  // namespace levelizer::database

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace levelizer::database {
 
@@ -26,5 +28,14 @@ struct Token {
 
 // The token that starts at `pos` (pos < text.size()).
 Token NextToken(std::string_view text, std::size_t pos);
+
+// Every token of the text but blanks and comments; nothing when a string, name or comment
+// runs to the end of the text.
+std::optional<std::vector<Token>> SignificantTokens(std::string_view text);
+
+// Whether the token is the keyword `word` (upper case), in any letter case.
+bool IsWordToken(std::string_view text, const Token& token, std::string_view word);
+// Whether the token is the single character `symbol`.
+bool IsSymbolToken(std::string_view text, const Token& token, char symbol);
 
 }  // namespace levelizer::database

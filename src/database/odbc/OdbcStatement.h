@@ -32,10 +32,17 @@ inline constexpr std::size_t kOdbcBatchRows = 1000;
 // as one INSERT over column arrays (see UnnestInsert) where the output table's column types
 // allow, else as INSERTs of many rows (see MultiRowInsert), one round trip each, since psqlODBC
 // sends parameter arrays row by row; otherwise they go as parameter arrays, where the driver
-// takes them. When any row of such a batch fails,
-// the whole batch is rolled back (a driver may go on past a failed row) and sent again row by
-// row in autocommit, as Execute sends a row, up to the first row that fails: the rows before
-// it stay, it and the rows after it are not written, and its own error is the one reported.
+// takes them. When any row of such a batch fails, the whole batch is rolled back (a driver may
+// go on past a failed row) and sent again row by row in autocommit, as Execute sends a row, up
+// to the first row that fails: the rows before it stay, it and the rows after it are not
+// written, and its own error is the one reported.
+//
+// Over column arrays a batch is sent on a thread of its own while the caller goes on handing
+// rows over: its refusal then comes out of the next call that sends (ExecuteDeferred when the
+// next batch is full, Flush, Execute), and the rows kept since are dropped with it. Flush and
+// Execute return only once everything before them is written; RowsStored waits for the batch
+// in flight. The session must not be used by anyone else while a batch is in flight (the
+// program's runs write through one statement at a time).
 class OdbcStatement : public BackendStatement, private OdbcRowKeeper {
 public:
     // `batchRows` is how many rows ExecuteDeferred keeps before it sends them; 0 sends each row

@@ -1,7 +1,5 @@
 #include "database/odbc/UnnestInsert.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "database/SqlLexer.h"
@@ -9,18 +7,6 @@
 namespace levelizer::database {
 
 namespace {
-
-bool IsWord(std::string_view text, const Token& token, std::string_view word) {
-    if (token.kind != TokenKind::Word || token.end - token.begin != word.size()) return false;
-    return std::equal(word.begin(), word.end(), text.begin() + token.begin, [](char w, char t) {
-        return w == std::toupper(static_cast<unsigned char>(t));
-    });
-}
-
-bool IsSymbol(std::string_view text, const Token& token, char symbol) {
-    return token.kind == TokenKind::Symbol && token.end - token.begin == 1 &&
-           text[token.begin] == symbol;
-}
 
 // "[a]]b]" as the name it stands for, "a]b".
 std::string Unbracketed(std::string_view quoted) {
@@ -79,47 +65,43 @@ void AppendArrayLiteralOf(std::span<const std::string_view> values, std::string&
 }  // namespace
 
 std::optional<UnnestInsert> UnnestInsert::From(std::string_view statement) {
-    std::vector<Token> tokens;
-    for (std::size_t pos = 0; pos < statement.size();) {
-        const Token token = NextToken(statement, pos);
-        if (!token.closed) return std::nullopt;
-        if (token.kind != TokenKind::Blank && token.kind != TokenKind::Comment)
-            tokens.push_back(token);
-        pos = token.end;
-    }
+    const auto significant = SignificantTokens(statement);
+    if (!significant) return std::nullopt;
+    const std::vector<Token>& tokens = *significant;
     std::size_t at = 0;
     const auto next = [&]() -> const Token* {
         return at < tokens.size() ? &tokens[at++] : nullptr;
     };
     const Token* token = next();
-    if (!token || !IsWord(statement, *token, "INSERT")) return std::nullopt;
-    if (!(token = next()) || !IsWord(statement, *token, "INTO")) return std::nullopt;
+    if (!token || !IsWordToken(statement, *token, "INSERT")) return std::nullopt;
+    if (!(token = next()) || !IsWordToken(statement, *token, "INTO")) return std::nullopt;
     // The table: bracketed parts joined by dots.
     const std::size_t tableBegin = at < tokens.size() ? tokens[at].begin : 0;
     std::size_t tableEnd = 0;
     for (;;) {
         if (!(token = next()) || token->kind != TokenKind::BracketName) return std::nullopt;
         tableEnd = token->end;
-        if (at < tokens.size() && IsSymbol(statement, tokens[at], '.'))
+        if (at < tokens.size() && IsSymbolToken(statement, tokens[at], '.'))
             ++at;
         else
             break;
     }
-    if (!(token = next()) || !IsSymbol(statement, *token, '(')) return std::nullopt;
+    if (!(token = next()) || !IsSymbolToken(statement, *token, '(')) return std::nullopt;
     std::vector<std::string> columns;
     for (;;) {
         if (!(token = next()) || token->kind != TokenKind::BracketName) return std::nullopt;
         columns.push_back(Unbracketed(statement.substr(token->begin, token->end - token->begin)));
         if (!(token = next())) return std::nullopt;
-        if (IsSymbol(statement, *token, ')')) break;
-        if (!IsSymbol(statement, *token, ',')) return std::nullopt;
+        if (IsSymbolToken(statement, *token, ')')) break;
+        if (!IsSymbolToken(statement, *token, ',')) return std::nullopt;
     }
     const std::size_t headEnd = token->end;
-    if (!(token = next()) || !IsWord(statement, *token, "VALUES")) return std::nullopt;
-    if (!(token = next()) || !IsSymbol(statement, *token, '(')) return std::nullopt;
+    if (!(token = next()) || !IsWordToken(statement, *token, "VALUES")) return std::nullopt;
+    if (!(token = next()) || !IsSymbolToken(statement, *token, '(')) return std::nullopt;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (!(token = next()) || !IsSymbol(statement, *token, '?')) return std::nullopt;
-        if (!(token = next()) || !IsSymbol(statement, *token, i + 1 == columns.size() ? ')' : ','))
+        if (!(token = next()) || !IsSymbolToken(statement, *token, '?')) return std::nullopt;
+        if (!(token = next()) ||
+            !IsSymbolToken(statement, *token, i + 1 == columns.size() ? ')' : ','))
             return std::nullopt;
     }
     if (at != tokens.size()) return std::nullopt;
