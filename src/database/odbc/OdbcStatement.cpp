@@ -410,8 +410,7 @@ void OdbcStatement::ResetArrayAttributes() noexcept {
 }
 
 bool OdbcStatement::SendAsColumnArrays() {
-    // The statement is one, and atomic, so a batch is written whole or not at all; without
-    // transactions it would still be, but the server is then none this road knows.
+    // A server without transactions is none this road knows.
     if (!unnest_ || !useArrays_) return false;
     if (!columnArrays_) {
         columnArrays_ = PostgresArrayInsert::Prepare(session_, *unnest_, sending_.Layout());
@@ -421,8 +420,17 @@ bool OdbcStatement::SendAsColumnArrays() {
         }
         columnArraysOpen_ = true;
     }
-    // A refused batch is rolled back and its rows go one by one, as a refused array's do.
-    if (SendInTransaction(&OdbcStatement::ExecuteColumnArrays)) return true;
+    // The batch is one statement, and in autocommit its own transaction: written whole or not
+    // at all, without the round trips of beginning and committing one around it. A refused
+    // batch has written nothing, and its rows go one by one, as a refused array's do.
+    std::optional<std::int64_t> stored = 0;
+    if (ExecuteColumnArrays(stored)) {
+        if (rowsStored_ && stored)
+            *rowsStored_ += *stored;
+        else
+            rowsStored_.reset();
+        return true;
+    }
     SendOneByOne();
     // Every row went in by itself, so it was the statement over arrays that the server or
     // driver would not take, not a row: the later batches go as INSERTs of many rows.
@@ -431,12 +439,10 @@ bool OdbcStatement::SendAsColumnArrays() {
     return true;
 }
 
-bool OdbcStatement::ExecuteColumnArrays() {
+bool OdbcStatement::ExecuteColumnArrays(std::optional<std::int64_t>& stored) {
     if (!std::exchange(literalsLaidOut_, false))
         PostgresArrayInsert::LayOut(sending_, sendingLiterals_);
-    std::optional<std::int64_t> stored = 0;
     if (!columnArrays_->Execute(sending_.Layout(), sendingLiterals_, stored)) return false;
-    arrayRows_ = stored;  // counted once the batch is committed
     ++batchesSent_;
     return true;
 }

@@ -97,7 +97,9 @@ private:
     // Sends the kept rows as one INSERT over column arrays; false when that road is closed
     // (the rows are not sent then). RowError for a refused row.
     bool SendAsColumnArrays();
-    bool ExecuteColumnArrays();
+    // Runs the INSERT over column arrays for the batch, adding the rows stored to `stored`;
+    // false when refused.
+    bool ExecuteColumnArrays(std::optional<std::int64_t>& stored);
     // Sends the kept rows as INSERTs of many rows; RowError for a refused one.
     void SendAsMultiRowInserts();
     // Every row of the batch as INSERTs of many rows; false at the first one refused.
