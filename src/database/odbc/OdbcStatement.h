@@ -171,8 +171,8 @@ private:
     std::optional<std::int64_t> rowsStored_ = 0;
     std::optional<std::int64_t> arrayRows_;  // the rows the last array stored, until committed
     // While a batch is in flight, the sending thread alone uses the handles, the connection
-    // (in a transaction of its own) and everything above but `batch_`, `views_` and the
-    // statement's settings; the other calls wait for it first.
+    // and everything above but `batch_`, `views_` and the statement's settings; the other
+    // calls wait for it first.
     std::exception_ptr sendFailure_;
     mutable std::jthread sender_;  // last: joined before anything it uses is destroyed
 };
