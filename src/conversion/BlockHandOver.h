@@ -104,4 +104,46 @@ private:
     BlockStreamEnd end_;
 };
 
+// The maker's side of a stream, the same for every maker: one block at a time taken empty,
+// filled and handed over, and the stream's end said once.
+template <typename Block>
+class BlockMaker {
+public:
+    explicit BlockMaker(BlockHandOver<Block>& handOver) : handOver_(handOver) {}
+
+    // Fills and hands over the next block; false once the stream has ended, or when `stop` was
+    // requested (the user has stopped: nothing here matters then). `done()` tells that nothing
+    // is left. `fill(block, stop)` fills the block taken until it is full, nothing is left or a
+    // stop is requested, and gives kOpen, or the end it came to after the block's items (a
+    // refused item). `item` is the item whose turn it is: a failure thrown meanwhile ends the
+    // stream there, after the items of the block filled so far.
+    template <typename Done, typename Fill>
+    bool Step(std::stop_token stop, const std::int64_t& item, Done done, Fill fill) {
+        if (ended_) return false;
+        Block* block = nullptr;
+        try {
+            if (done()) return End({BlockStreamEnd::Kind::kDone, item, {}, {}});
+            if (!(block = handOver_.TakeEmpty(stop))) return false;
+            BlockStreamEnd early = fill(*block, stop);
+            if (stop.stop_requested()) return false;
+            handOver_.Hand(std::exchange(block, nullptr));
+            if (early.kind != BlockStreamEnd::Kind::kOpen) return End(std::move(early));
+            return true;
+        } catch (...) {
+            if (block) handOver_.Hand(block);
+            return End({BlockStreamEnd::Kind::kFailed, item, {}, std::current_exception()});
+        }
+    }
+
+private:
+    bool End(BlockStreamEnd end) {
+        ended_ = true;
+        handOver_.End(std::move(end));
+        return false;
+    }
+
+    BlockHandOver<Block>& handOver_;
+    bool ended_ = false;
+};
+
 }  // namespace levelizer

@@ -116,38 +116,24 @@ class SourceFetcher {
 public:
     SourceFetcher(database::Recordset& reader, const SourceColumns& columns,
                   std::string_view filler, const std::string& table, SourceHandOver& handOver)
-        : reader_(reader), columns_(columns), filler_(filler), table_(table), handOver_(handOver) {}
+        : reader_(reader), columns_(columns), filler_(filler), table_(table), maker_(handOver) {}
 
-    // Fills and hands over the next block; false once the stream has ended, or when `stop`
-    // was requested (the entering has stopped: nothing here matters then).
+    // Fills and hands over the next block (see BlockMaker::Step).
     bool HandNextBlock(std::stop_token stop) {
-        if (ended_) return false;
-        SourceRowBlock* block = nullptr;
-        try {
-            if (reader_.Eof()) return End({BlockStreamEnd::Kind::kDone, row_, {}, {}});
-            if (!(block = handOver_.TakeEmpty(stop))) return false;
-            block->Clear();
-            while (!reader_.Eof() && !block->Full()) {
-                if (stop.stop_requested()) return false;
-                ++row_;
-                block->Add(CurrentRow());
-                reader_.MoveNext();
-            }
-            handOver_.Hand(std::exchange(block, nullptr));
-            return true;
-        } catch (...) {
-            if (block) handOver_.Hand(block);
-            return End({BlockStreamEnd::Kind::kFailed, row_, {}, std::current_exception()});
-        }
+        return maker_.Step(
+            stop, row_, [&] { return reader_.Eof(); },
+            [&](SourceRowBlock& block, std::stop_token stopped) {
+                block.Clear();
+                while (!reader_.Eof() && !block.Full() && !stopped.stop_requested()) {
+                    ++row_;
+                    block.Add(CurrentRow());
+                    reader_.MoveNext();
+                }
+                return BlockStreamEnd{};
+            });
     }
 
 private:
-    bool End(BlockStreamEnd end) {
-        ended_ = true;
-        handOver_.End(std::move(end));
-        return false;
-    }
-
     // The texts of the reader's current row, valid until the reader moves.
     SourceTexts CurrentRow() {
         const SourceColumns& c = columns_;
@@ -175,9 +161,8 @@ private:
     const SourceColumns columns_;
     const std::string_view filler_;
     const std::string& table_;
-    SourceHandOver& handOver_;
+    BlockMaker<SourceRowBlock> maker_;
     std::int64_t row_ = 0;  // the last row taken, counted from 1
-    bool ended_ = false;
     // Two-part keys are joined here; the room is reused for every row.
     std::string childKey_;
     std::string parentKey_;

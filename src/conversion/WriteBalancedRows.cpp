@@ -36,60 +36,45 @@ public:
     RowBalancer(RunState& state, const RowValueLayout& values, RowHandOver& handOver)
         : state_(state),
           values_(values),
-          handOver_(handOver),
+          maker_(handOver),
           next_(state.colChildParents.begin()),
           cells_(state.cells.Count()) {}
 
-    // Fills and hands over the next block; false once the stream has ended, or when `stop`
-    // was requested (the writer has stopped: nothing here matters then).
+    // Fills and hands over the next block (see BlockMaker::Step).
     bool HandNextBlock(std::stop_token stop) {
-        if (ended_) return false;
-        RowBlock* block = nullptr;
-        try {
-            if (next_ == state_.colChildParents.end())
-                return End({BlockStreamEnd::Kind::kDone, record_, {}, {}});
-            if (!(block = handOver_.TakeEmpty(stop))) return false;
-            block->Begin(record_ + 1);
-            while (next_ != state_.colChildParents.end() && !block->Full()) {
-                if (stop.stop_requested()) return false;
-                const auto& item = *next_;
-                ++record_;
-                if (BalanceRecordInto(state_, *item, cells_)) {
-                    const RowValues row{item->Child(), item->Parent(), item->Description(),
-                                        item->Context()};
-                    try {
-                        values_.LayOut(row, cells_, block->NextRow());
-                    } catch (const std::exception& e) {
-                        handOver_.Hand(std::exchange(block, nullptr));
-                        return End({BlockStreamEnd::Kind::kRowRefused, record_, e.what(), {}});
+        const auto end = state_.colChildParents.end();
+        return maker_.Step(
+            stop, record_, [&] { return next_ == end; },
+            [&](RowBlock& block, std::stop_token stopped) {
+                block.Begin(record_ + 1);
+                while (next_ != end && !block.Full() && !stopped.stop_requested()) {
+                    const auto& item = *next_;
+                    ++record_;
+                    if (BalanceRecordInto(state_, *item, cells_)) {
+                        const RowValues row{item->Child(), item->Parent(), item->Description(),
+                                            item->Context()};
+                        try {
+                            values_.LayOut(row, cells_, block.NextRow());
+                        } catch (const std::exception& e) {
+                            return BlockStreamEnd{
+                                BlockStreamEnd::Kind::kRowRefused, record_, e.what(), {}};
+                        }
+                        block.AddRow(record_);
                     }
-                    block->AddRow(record_);
+                    block.EndOfRecord(record_);
+                    ++next_;
                 }
-                block->EndOfRecord(record_);
-                ++next_;
-            }
-            handOver_.Hand(std::exchange(block, nullptr));
-            return true;
-        } catch (...) {
-            if (block) handOver_.Hand(block);
-            return End({BlockStreamEnd::Kind::kFailed, record_, {}, std::current_exception()});
-        }
+                return BlockStreamEnd{};
+            });
     }
 
 private:
-    bool End(BlockStreamEnd end) {
-        ended_ = true;
-        handOver_.End(std::move(end));
-        return false;
-    }
-
     RunState& state_;
     const RowValueLayout& values_;
-    RowHandOver& handOver_;
+    BlockMaker<RowBlock> maker_;
     ChildParents::const_iterator next_;
     std::int64_t record_ = 0;  // the last record taken, counted from 1
     std::vector<std::string_view> cells_;
-    bool ended_ = false;
 };
 
 // The writing side. Each block's rows go in as they come, progress told after each record;

@@ -26,7 +26,7 @@ std::string_view ChildParents::Folded(std::string_view key) const {
 }
 
 ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key) const {
-    return {HashText(Folded(key))};
+    return HashOfKey(key, foldScratch_);
 }
 
 ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key, std::string& room) const {

@@ -49,6 +49,14 @@ protected:
         holder.Exec("COMMIT");
         return started;
     }
+    // Src with `records` records K1, K2, ..., each the child of the record whose number is
+    // its own divided by `childrenEach` (K0, no record, above the first).
+    void GeneratedSource(long records, int childrenEach) {
+        Exec("CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))");
+        Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+             std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / " +
+             std::to_string(childrenEach) + ") FROM n");
+    }
     // The folder and the database file open to a user without rights of its own.
     void OpenFolderToEveryone() {
         fs::permissions(Folder(), fs::perms::all);
@@ -154,9 +162,7 @@ TEST_F(Reliability, MemoryThatRunsOutIsReportedWithThePhaseAndTheRecordsRead) {
     GTEST_SKIP() << "AddressSanitizer needs far more address space than any limit here";
 #endif
     const long records = 300000;
-    Exec("CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))");
-    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-         std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / 2) FROM n");
+    GeneratedSource(records, 2);
     Exec(OutputTable(3));
     const long started = AddressSpaceBeforeReading();
     ASSERT_GT(started, 0);
@@ -183,9 +189,7 @@ TEST_F(Reliability, ARunWithoutThreadsWritesTheSameRows) {
 #endif
     // Enough records for the links to be shared out among threads as well.
     const long records = 150000;
-    Exec("CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))");
-    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-         std::to_string(records) + ") INSERT INTO Src SELECT 'K' || i, 'K' || (i / 3) FROM n");
+    GeneratedSource(records, 3);
     Exec(OutputTable(3));
     ExpectSuccess(Run({{"/n", "True"}}));
     Exec("ALTER TABLE Dst RENAME TO Threaded");

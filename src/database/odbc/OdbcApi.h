@@ -8,3 +8,12 @@
 
 #include <sql.h>
 #include <sqlext.h>
+
+namespace levelizer::database {
+
+// An integer attribute value as the SQLSet...Attr calls take it: in the pointer argument.
+inline SQLPOINTER AsPointer(SQLULEN value) {
+    return reinterpret_cast<SQLPOINTER>(value);
+}
+
+}  // namespace levelizer::database

@@ -15,12 +15,6 @@ bool IsDecimal(int type) {
 
 }  // namespace
 
-void OdbcBatch::Add(std::span<const Parameter> parameters, std::int64_t tag) {
-    views_.clear();
-    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
-    Add(parameters, views_, tag);
-}
-
 void OdbcBatch::Add(std::span<const Parameter> parameters, std::span<const std::string_view> values,
                     std::int64_t tag) {
     if (Empty()) {

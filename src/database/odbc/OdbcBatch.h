@@ -33,10 +33,9 @@ public:
     // `textValues` is the connection's form of text values.
     explicit OdbcBatch(TextForm textValues = TextForm::kUtf16) : textValues_(textValues) {}
 
-    // Keeps one row. Throws Error for a value that cannot be sent (not UTF-8, a type without
-    // an SQL type), leaving the batch as it was.
-    void Add(std::span<const Parameter> parameters, std::int64_t tag);
-    // The same with the values given apart from the parameters, one for each in order.
+    // Keeps one row: the values given apart from the parameters, one for each in order.
+    // Throws Error for a value that cannot be sent (not UTF-8, a type without an SQL type),
+    // leaving the batch as it was.
     void Add(std::span<const Parameter> parameters, std::span<const std::string_view> values,
              std::int64_t tag);
 
@@ -80,7 +79,6 @@ private:
     std::vector<Column> columns_;
     std::vector<std::int64_t> tags_;
     std::u16string scratch_;
-    std::vector<std::string_view> views_;  // the values of the parameters Add was given
 };
 
 }  // namespace levelizer::database

@@ -45,8 +45,7 @@ std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& p
                                                    int timeoutSeconds) {
     SecretMask mask(properties.Get("Password").value_or(""));
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-    CheckOdbc(SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION,
-                            reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+    CheckOdbc(SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION, AsPointer(SQL_OV_ODBC3), 0),
               "the ODBC driver manager refused ODBC version 3", SQL_HANDLE_ENV, environment.Get(),
               mask);
 
@@ -59,13 +58,11 @@ std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& p
 
     OdbcHandle connection(SQL_HANDLE_DBC, environment.Get());
     const SQLHDBC dbc = connection.Get();
-    CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                                 reinterpret_cast<SQLPOINTER>(
-                                     static_cast<SQLULEN>(timeoutSeconds > 0 ? timeoutSeconds : 0)),
-                                 0),
+    CheckOdbc(SQLSetConnectAttrW(
+                  dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                  AsPointer(static_cast<SQLULEN>(timeoutSeconds > 0 ? timeoutSeconds : 0)), 0),
               "the ODBC driver manager refused the login timeout", SQL_HANDLE_DBC, dbc, mask);
-    CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
-                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+    CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, AsPointer(SQL_AUTOCOMMIT_ON), 0),
               "the ODBC driver manager refused autocommit", SQL_HANDLE_DBC, dbc, mask);
 
     auto session = std::make_shared<OdbcSession>(std::move(environment), std::move(connection),

@@ -11,10 +11,6 @@ constexpr std::size_t kValueBytes = std::size_t{64} << 10;
 constexpr std::size_t kBlockBytes = std::size_t{4} << 20;
 constexpr std::size_t kBlockRows = 256;
 
-SQLPOINTER AsPointer(SQLULEN value) {
-    return reinterpret_cast<SQLPOINTER>(value);
-}
-
 // A driver that gives SQL_GD_BLOCK promises that SQLGetData reads any row of a block once
 // SQLSetPos has positioned the cursor on it, and with SQL_GD_BOUND that it reads bound columns
 // too: what a value longer than its buffer needs.

@@ -18,17 +18,25 @@ inline void AddRowCount(std::optional<std::int64_t>& count, SQLHSTMT statement) 
         *count += rows;
 }
 
+// Walks the results after a statement's first, where a server may report a refusal, adding
+// their rows to `stored`; false at the first refused one.
+inline bool CountLaterResults(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
+    for (;;) {
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA) return true;
+        if (!SQL_SUCCEEDED(more)) return false;
+        AddRowCount(stored, statement);
+    }
+}
+
 // Runs a prepared statement whose parameters are bound and adds the rows of every result it
-// gives to `stored`. False when the statement, or any result after its first (where a server
-// may report a refusal), is refused. The cursor is closed either way.
+// gives to `stored`. False when the statement, or any result after its first, is refused. The
+// cursor is closed either way.
 inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
     bool written = SQL_SUCCEEDED(SQLExecute(statement));
-    if (written) AddRowCount(stored, statement);
-    while (written) {
-        const SQLRETURN more = SQLMoreResults(statement);
-        if (more == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(more)) written = false;
+    if (written) {
         AddRowCount(stored, statement);
+        written = CountLaterResults(statement, stored);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;

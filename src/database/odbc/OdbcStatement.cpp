@@ -28,10 +28,6 @@ constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 // were measured no faster.
 constexpr std::size_t kMarkersPerInsert = 2000;
 
-SQLPOINTER AsPointer(SQLULEN value) {
-    return reinterpret_cast<SQLPOINTER>(value);
-}
-
 bool Written(SQLUSMALLINT status) {
     return status == SQL_PARAM_SUCCESS || status == SQL_PARAM_SUCCESS_WITH_INFO;
 }
@@ -134,10 +130,14 @@ void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
                                           std::to_string(parameters.size()));
 }
 
-void OdbcStatement::Execute(std::span<const Parameter> parameters) {
+std::span<const std::string_view> OdbcStatement::ViewsOf(std::span<const Parameter> parameters) {
     views_.clear();
     for (const Parameter& p : parameters) views_.emplace_back(p.Value);
-    ExecuteNow(parameters, views_);
+    return views_;
+}
+
+void OdbcStatement::Execute(std::span<const Parameter> parameters) {
+    ExecuteNow(parameters, ViewsOf(parameters));
 }
 
 void OdbcStatement::ExecuteNow(std::span<const Parameter> parameters,
@@ -150,9 +150,7 @@ void OdbcStatement::ExecuteNow(std::span<const Parameter> parameters,
 }
 
 void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::int64_t row) {
-    views_.clear();
-    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
-    ExecuteDeferred(parameters, std::span<const std::string_view>(views_), row);
+    ExecuteDeferred(parameters, ViewsOf(parameters), row);
 }
 
 void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters,
@@ -390,14 +388,7 @@ bool OdbcStatement::ExecuteArray() {
                    processed_ == rows &&
                    (!statusesGiven || std::all_of(statuses_.begin(), statuses_.end(), Written));
     // A refusal may also come with a result after the first.
-    while (written) {
-        const SQLRETURN more = SQLMoreResults(statement);
-        if (more == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(more))
-            written = false;
-        else
-            AddRowCount(arrayRows_, statement);
-    }
+    if (written) written = CountLaterResults(statement, arrayRows_);
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;
 }
@@ -442,7 +433,7 @@ bool OdbcStatement::SendAsColumnArrays() {
 bool OdbcStatement::ExecuteColumnArrays(std::optional<std::int64_t>& stored) {
     if (!std::exchange(literalsLaidOut_, false))
         PostgresArrayInsert::LayOut(sending_, sendingLiterals_);
-    if (!columnArrays_->Execute(sending_.Layout(), sendingLiterals_, stored)) return false;
+    if (!columnArrays_->Execute(sending_, sendingLiterals_, stored)) return false;
     ++batchesSent_;
     return true;
 }

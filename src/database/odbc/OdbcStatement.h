@@ -69,6 +69,8 @@ private:
     void CheckPreparedStatement() const;
     void SendKeptRows() noexcept override;
     void CheckCount(std::span<const Parameter> parameters) const;
+    // The parameters' own values as views, in `views_`.
+    std::span<const std::string_view> ViewsOf(std::span<const Parameter> parameters);
     // One row now: the values go to `values_`, then BindAndRun.
     void ExecuteNow(std::span<const Parameter> parameters,
                     std::span<const std::string_view> values);

@@ -5,7 +5,6 @@
 #include "database/DataType.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
-#include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -138,10 +137,10 @@ std::unique_ptr<PostgresArrayInsert> PostgresArrayInsert::Prepare(
         if (!SQL_SUCCEEDED(SQLPrepareW(statement->Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                        static_cast<SQLINTEGER>(text.size()))))
             return nullptr;
-        std::vector<Parameter> kept(layout.begin(), layout.end());
-        for (Parameter& p : kept) p.Value.clear();
+        std::vector<int> types;
+        for (const Parameter& p : layout) types.push_back(p.Type);
         return std::unique_ptr<PostgresArrayInsert>(
-            new PostgresArrayInsert(std::move(statement), std::move(kept)));
+            new PostgresArrayInsert(std::move(statement), std::move(types)));
     } catch (const Error&) {
         return nullptr;
     }
@@ -162,17 +161,16 @@ void PostgresArrayInsert::LayOut(const OdbcBatch& batch, std::vector<std::string
     }
 }
 
-bool PostgresArrayInsert::Execute(std::span<const Parameter> layout,
-                                  std::vector<std::string>& literals,
+bool PostgresArrayInsert::Execute(const OdbcBatch& batch, std::vector<std::string>& literals,
                                   std::optional<std::int64_t>& stored) {
-    if (layout.size() != layout_.size() || literals.size() != layout.size()) return false;
+    const std::span<const Parameter> layout = batch.Layout();
+    if (layout.size() != types_.size() || literals.size() != layout.size()) return false;
     for (std::size_t i = 0; i < layout.size(); ++i)
-        if (layout[i].Type != layout_[i].Type) return false;
+        if (layout[i].Type != types_[i]) return false;
     lengths_.resize(layout.size());
     const SQLHSTMT statement = statement_->Get();
     for (std::size_t column = 0; column < layout.size(); ++column) {
-        const TextForm form =
-            ParameterForm(layout[column].Type, statement_->Session().TextValues());
+        const TextForm form = batch.Form(column);
         std::string& literal = literals[column];
         const std::size_t unit = UnitBytes(form);
         lengths_[column] = static_cast<SQLLEN>(literal.size() - unit);

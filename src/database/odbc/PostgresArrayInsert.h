@@ -48,20 +48,19 @@ public:
     // so it may run while another batch is being sent.
     static void LayOut(const OdbcBatch& batch, std::vector<std::string>& literals);
 
-    // Sends a batch of rows of these parameters, laid out in `literals`, in one statement,
-    // adding the rows the server reports stored to `stored`. The literals are read during the
-    // call. False when it is refused (nothing of it is written then, the statement being
-    // atomic) or the parameters are not those prepared for.
-    bool Execute(std::span<const Parameter> layout, std::vector<std::string>& literals,
+    // Sends the batch, laid out in `literals` by LayOut, in one statement, adding the rows the
+    // server reports stored to `stored`. The literals are read during the call. False when it
+    // is refused (nothing of it is written then, the statement being atomic) or the batch's
+    // parameters are not of the types prepared for.
+    bool Execute(const OdbcBatch& batch, std::vector<std::string>& literals,
                  std::optional<std::int64_t>& stored);
 
 private:
-    PostgresArrayInsert(std::unique_ptr<OdbcStatementHandle> statement,
-                        std::vector<Parameter> layout)
-        : statement_(std::move(statement)), layout_(std::move(layout)) {}
+    PostgresArrayInsert(std::unique_ptr<OdbcStatementHandle> statement, std::vector<int> types)
+        : statement_(std::move(statement)), types_(std::move(types)) {}
 
     std::unique_ptr<OdbcStatementHandle> statement_;
-    std::vector<Parameter> layout_;  // the parameters prepared for, without values
+    std::vector<int> types_;  // the DataType codes of the parameters prepared for
     std::vector<SQLLEN> lengths_;
 };
 
