@@ -1,6 +1,7 @@
 // The process entry: the argument text, the user interface, and the form's load.
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,14 +18,16 @@ namespace {
 
 using namespace levelizer;
 
-int RunProgram(int argc, char** argv) {
+// `startup` is the caller's, so that the user interface it installs still stands when the
+// caller shows the error that ended the run.
+int RunProgram(int argc, char** argv, std::unique_ptr<StartupInterface>& startup) {
     std::string argumentText = TakeProcessArgumentText(argc, argv);
 
     // `--help` and `--version` alone: answered before any window or file is touched.
     if (const std::optional<std::string> answer = TerminalAnswerFor(argumentText))
         return WriteTerminalAnswer(*answer, stdout, stderr);
 
-    auto startup = ChooseStartupInterface();
+    startup = ChooseStartupInterface();
 
     // Asked for by a person, never by the host; read once, for every run of the process.
     const ProblemReportRequest problems = ProblemReportRequestFromEnvironment();
@@ -40,9 +43,13 @@ int RunProgram(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Before anything is opened: a file opened later must never become stdin, stdout or stderr.
     SecureStandardStreams();
+    // Lives until the last message has been shown: where a desktop can be reached, the error
+    // that ends the run waits in a box there (a process the host starts has no console to
+    // read), and it goes to stderr as well.
+    std::unique_ptr<StartupInterface> startup;
     // Every error ends here: shown, status 1. The status file already says "FAILURE".
     try {
-        return RunProgram(argc, argv);
+        return RunProgram(argc, argv, startup);
     } catch (...) {
         ReportCurrentError();
     }

@@ -19,6 +19,7 @@
 #include "output/PrepareInsertCommand.h"
 #include "output/RowValueLayout.h"
 #include "platform/AsciiCase.h"
+#include "platform/DiagnosticLine.h"
 #include "platform/Error.h"
 #include "platform/UserInterface.h"
 
@@ -87,8 +88,24 @@ Error OutOfMemory(std::string_view phase, std::int64_t records, std::int64_t of)
     return Error(Error::kOutOfMemory, text);
 }
 
-std::string Failed(std::string_view why) {
-    return "Levelizer: the run failed: " + std::string(why);
+// Every failure the run reports itself (in the log, or in a box it has shown) is said on stderr
+// as well: at a terminal it ends the progress line; elsewhere (a script, a console's log) it is
+// a line of its own, so that whoever reads stderr learns why, not only the host's log.
+void SayRunFailed(RunProgress& progress, std::string_view why) {
+    const std::string line =
+        DiagnosticLine(MessageKind::Error, "the run failed: " + std::string(why));
+    if (progress.Shown()) {
+        progress.Finish(line);
+    } else {
+        std::cerr << line << std::endl;
+    }
+}
+
+// The log's own words say "file"; a person is told that it is the table, and what the host's
+// log holds.
+std::string EmptyTable(std::string_view inputTable, std::string_view logged) {
+    return "the input table " + std::string(inputTable) + " holds no rows (logged as \"" +
+           std::string(logged) + "\")";
 }
 
 }  // namespace
@@ -122,7 +139,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
                                      settings.UserName, settings.Password);
         if (!cn) {
             files.Log(kLogNoConnection);
-            progress.Finish(Failed(kLogNoConnection));
+            SayRunFailed(progress, kLogNoConnection);
             return false;
         }
 
@@ -131,7 +148,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         if (ReadSource(*state, *cn, settings) == SourceOutcome::EmptySource) {
             const std::string message = LogEmptySource(settings.InputTable);
             files.Log(message);
-            progress.Finish(Failed(message));
+            SayRunFailed(progress, EmptyTable(settings.InputTable, message));
             return false;
         }
 
@@ -142,7 +159,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
         std::unique_ptr<database::Command>& cmdInsert = insert.command;
         if (!cmdInsert) {
-            progress.Finish(Failed("the insert command could not be prepared"));
+            SayRunFailed(progress, "the insert command could not be prepared");
             return false;
         }
 
@@ -171,7 +188,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
                 LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
                                      settings.ChildColumn, settings.ParentColumn);
             files.Log(message);
-            progress.Finish(Failed(message));
+            SayRunFailed(progress, message);
             return false;
         }
 
@@ -196,7 +213,8 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
              EqualsIgnoringAsciiCase(settings.ServerName, "sqlite") ? settings.Database : ""});
         progress.Finish(WithListing(Summary(recordsRead, rowsWritten, leftOut, shape),
                                     problemReport.Listing()));
-        if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;
+        if (!leftOut.empty())
+            std::cerr << DiagnosticLine(MessageKind::Warning, leftOut) << std::endl;
         return true;
     } catch (const std::bad_alloc&) {
         // Counted before the hierarchy lets go of its memory, which the message then needs.

@@ -3,6 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/DiagnosticLine.h"
+
 namespace levelizer::database {
 
 void ConfigureConnection(Connection& connection, const std::string& sServerName,
@@ -42,7 +44,9 @@ std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
     std::string line = failure;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
-    diagnostics << "Levelizer: the connection to the database could not be established: " << line
+    diagnostics << DiagnosticLine(
+                       MessageKind::Error,
+                       "the connection to the database could not be established: " + line)
                 << std::endl;
     return nullptr;
 }

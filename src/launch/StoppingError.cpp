@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/DiagnosticLine.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -39,8 +40,9 @@ void ReportCurrentError() noexcept {
     } catch (...) {
         // The user interface itself failed: stderr is the last place left to tell. A closed
         // or broken stderr only makes this write fail.
-        std::fprintf(stderr, "%s: %s\n", kApplicationTitle,
-                     text.empty() ? "the error could not be described" : text.c_str());
+        const std::string line = DiagnosticLine(
+            MessageKind::Error, text.empty() ? "the error could not be described" : text);
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 

@@ -105,9 +105,11 @@ bool frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
     }
     const std::string& shownName = secretToken ? kMasked : name;
     const std::string& shownValue = secretToken ? kMasked : value;
+    // The host's box is critical; the switch is passed over and the run goes on, so stderr
+    // calls it a warning.
     CurrentUserInterface().ShowMessage(
         "Wrong argument in commandline: " + shownName + " with value " + shownValue, kHostCaption,
-        MessageIcon::Critical);
+        MessageIcon::Critical, MessageKind::Warning);
     return false;
 }
 

@@ -7,11 +7,24 @@ namespace levelizer {
 ConsoleUserInterface::ConsoleUserInterface(std::FILE* out)
     : out_(out), terminal_(isatty(fileno(out)) == 1) {}
 
-void ConsoleUserInterface::ShowMessage(const std::string& text, const std::string& caption,
-                                       MessageIcon icon) {
+void ConsoleUserInterface::PresentMessage(const std::string& text, const std::string& /*caption*/,
+                                          MessageIcon /*icon*/, MessageKind kind) {
+    // The caption names the host or the program, which the line's prefix names already.
+    WriteLine(DiagnosticLine(kind, text));
+}
+
+void ConsoleUserInterface::AnnounceBox(const std::string& text, MessageKind kind) {
+    WriteLine(DiagnosticLine(kind, text));
+    // Without this a person at the terminal sees the program stop and not why.
+    if (terminal_)
+        WriteLine(DiagnosticLine(MessageKind::Note,
+                                 "a message box with this text waits on the display; the "
+                                 "program goes on when it is closed"));
+}
+
+void ConsoleUserInterface::WriteLine(const std::string& line) {
     ClearProgressLine();
-    const char* kind = icon == MessageIcon::Critical ? "error" : "note";
-    std::fprintf(out_, "%s [%s]: %s\n", caption.c_str(), kind, text.c_str());
+    std::fprintf(out_, "%s\n", line.c_str());
     std::fflush(out_);
 }
 

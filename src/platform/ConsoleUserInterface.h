@@ -12,13 +12,20 @@ class ConsoleUserInterface : public UserInterface {
 public:
     explicit ConsoleUserInterface(std::FILE* out = stderr);
 
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
     void SetBusy(bool busy) override;
     void ShowProgress(const std::string& line) override;
     void EndProgress(const std::string& summary) override;
 
+    // A box is about to wait on the display: its text goes to stderr as any message does, and a
+    // person at a terminal is told that the program now waits for the box to be closed.
+    void AnnounceBox(const std::string& text, MessageKind kind);
+
+protected:
+    void PresentMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                        MessageKind kind) override;
+
 private:
+    void WriteLine(const std::string& line);
     void ClearProgressLine();
 
     std::FILE* out_;

@@ -15,18 +15,21 @@ public:
         std::string text;
         std::string caption;
         MessageIcon icon;
+        MessageKind kind;  // what stderr calls it
     };
 
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override {
-        messages.push_back({text, caption, icon});
-    }
     void SetBusy(bool busy) override { pointerChanges.push_back(busy); }
     void ShowProgress(const std::string& line) override { progress.push_back(line); }
 
     std::vector<Message> messages;
     std::vector<bool> pointerChanges;  // true: busy, false: default
     std::vector<std::string> progress;
+
+protected:
+    void PresentMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                        MessageKind kind) override {
+        messages.push_back({text, caption, icon, kind});
+    }
 };
 
 // Installs a RecordingUserInterface for the lifetime of the scope and puts back the previous one.

@@ -94,15 +94,29 @@ TEST_F(Run, TwoPartKeysWithDescriptionsAndContext) {
         }));
 }
 
+// The reason goes to stderr, and the run's failure last; the log says only what the host reads.
 TEST_F(Run, AMissingDatabaseFileGivesTheConnectionMessage) {
-    ExpectFailure(Start({{"/D", "missing.db"}}),
-                  "The connection to the database could not be established");
+    const ProcessOutcome outcome = Start({{"/D", "missing.db"}});
+    ExpectFailure(outcome, "The connection to the database could not be established");
+    EXPECT_TRUE(Contains(outcome.err,
+                         "Levelizer: error: the connection to the database could not be "
+                         "established: "))
+        << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with(
+        "\nLevelizer: error: the run failed: The connection to the database could not be "
+        "established\n"))
+        << outcome.err;
 }
 
+// Without a terminal as well: a script that started the run learns why from stderr.
 TEST_F(Run, AnEmptyInputTableIsNamedByItsText) {
     Exec(kSourceTable);
     Exec(ConstrainedOutputTable(3));
-    ExpectFailure(Start({{"/i", "main.Src"}}), "The file main.Src does not contain any records!");
+    const ProcessOutcome outcome = Start({{"/i", "main.Src"}});
+    ExpectFailure(outcome, "The file main.Src does not contain any records!");
+    EXPECT_EQ(outcome.err,
+              "Levelizer: error: the run failed: the input table main.Src holds no rows (logged "
+              "as \"The file main.Src does not contain any records!\")\n");
 }
 
 // The database's refusal is shown (on stderr here); the log names the record's kind.
@@ -135,7 +149,11 @@ TEST_F(Run, AnInsertCommandThatCannotBePreparedLeavesAnEmptyLog) {
     Exec(ConstrainedOutputTable(2));  // one level group short of three levels
     const ProcessOutcome outcome = Start();
     ExpectFailure(outcome, "");
+    EXPECT_TRUE(Contains(outcome.err, "Levelizer: error: ")) << outcome.err;
     EXPECT_TRUE(Contains(outcome.err, "Level_2")) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with(
+        "\nLevelizer: error: the run failed: the insert command could not be prepared\n"))
+        << outcome.err;
     EXPECT_TRUE(Output().empty());
 }
 

@@ -41,9 +41,10 @@ protected:
 TEST_F(Startup, WithoutArgumentsTheStartupMessageAndNoStatusFile) {
     ProcessOutcome outcome = Run({});
     EXPECT_TRUE(outcome.Exited(1));
-    EXPECT_TRUE(Contains(outcome.err, "This program is only meant to be started from the Trevolan"))
+    EXPECT_TRUE(Contains(outcome.err,
+                         "Levelizer: note: This program is only meant to be started from the "
+                         "Trevolan\n"))
         << outcome.err;
-    EXPECT_TRUE(Contains(outcome.err, "Trevolan - Levelizer"));
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
@@ -51,10 +52,13 @@ TEST_F(Startup, WithoutArgumentsTheStartupMessageAndNoStatusFile) {
 TEST_F(Startup, AnUnknownSwitchGetsTheWrongArgumentMessage) {
     ProcessOutcome outcome = Run({"/s", "x", "/i", "Src"});
     EXPECT_TRUE(outcome.Exited(1));
-    EXPECT_TRUE(Contains(outcome.err, "Wrong argument in commandline: s with value x"))
+    // The switch is passed over and the run goes on: a warning, though the host's box is critical.
+    EXPECT_TRUE(Contains(outcome.err,
+                         "Levelizer: warning: Wrong argument in commandline: s with value x\n"))
         << outcome.err;
     // i was applied, so the run's settings are gathered and the missing n stops it.
-    EXPECT_TRUE(Contains(outcome.err, "Type mismatch")) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "Levelizer: error: Run-time error 13 (Type mismatch)"))
+        << outcome.err;
     EXPECT_TRUE(fs::is_empty(folder_.Path()));
 }
 

@@ -26,8 +26,8 @@ QtUserInterface::~QtUserInterface() {
     SetBusy(false);
 }
 
-void QtUserInterface::ShowMessage(const std::string& text, const std::string& caption,
-                                  MessageIcon icon) {
+void QtUserInterface::ShowBox(const std::string& text, const std::string& caption,
+                              MessageIcon icon) {
     QMessageBox box(
         icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Information,
         QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,

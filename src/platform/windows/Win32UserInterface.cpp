@@ -19,8 +19,8 @@ Win32UserInterface::~Win32UserInterface() {
     if (busyPointer.exchange(false)) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
-void Win32UserInterface::ShowMessage(const std::string& text, const std::string& caption,
-                                     MessageIcon icon) {
+void Win32UserInterface::ShowBox(const std::string& text, const std::string& caption,
+                                 MessageIcon icon) {
     const UINT style = MB_OK | MB_SETFOREGROUND |
                        (icon == MessageIcon::Critical ? MB_ICONERROR : MB_ICONINFORMATION) |
                        (owner_ ? MB_APPLMODAL : MB_TASKMODAL);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/ConsoleUserInterface.h"
-#include "platform/UserInterface.h"
+#include "platform/DesktopUserInterface.h"
 
 namespace levelizer {
 
@@ -9,26 +8,24 @@ namespace levelizer {
 // critical icons, owned by the settings window while it is there so that a message stands over
 // it, and the wait cursor. Progress and the summary go to the console of a parent that has one,
 // as without a desktop.
-class Win32UserInterface : public UserInterface {
+class Win32UserInterface : public DesktopUserInterface {
 public:
     Win32UserInterface() = default;
     ~Win32UserInterface() override;
     Win32UserInterface(const Win32UserInterface&) = delete;
     Win32UserInterface& operator=(const Win32UserInterface&) = delete;
 
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
     void SetBusy(bool busy) override;
-    void ShowProgress(const std::string& line) override { console_.ShowProgress(line); }
-    void EndProgress(const std::string& summary) override { console_.EndProgress(summary); }
 
     // The window that message boxes belong to (a window handle), or null for none.
     void SetOwner(void* window) { owner_ = window; }
     // True while the wait cursor is asked for; the window shows it over itself.
     static bool Busy();
 
+protected:
+    void ShowBox(const std::string& text, const std::string& caption, MessageIcon icon) override;
+
 private:
-    ConsoleUserInterface console_;
     void* owner_ = nullptr;
 };
 
