@@ -5,12 +5,17 @@
 #   bash scripts/test-windows.sh [BUILD_DIR [LINUX_BUILD_DIR]]     (build-windows, build)
 #
 # The Linux program to compare with is the one in LINUX_BUILD_DIR (scripts/test.sh has just
-# built it). Wine keeps its own folder inside the build directory; a person's ~/.wine is never
-# touched.
+# built it); on a fresh clone it is built there first. Wine keeps its own folder inside the
+# build directory; a person's ~/.wine is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-windows}"
 linux_build="${2:-build}"
+
+if [ ! -x "$linux_build/src/levelizer" ]; then
+    cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$linux_build" -j"$(nproc)" --target levelizer
+fi
 
 sqlite=$(bash scripts/windows-sqlite.sh)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
@@ -46,3 +51,9 @@ xvfb-run -a -s '-screen 0 1024x768x24' \
 wineserver -w
 LEVELIZER_EXE="$PWD/$build/bin/levelizer.exe" xvfb-run -a -s '-screen 0 1024x768x24' \
     bash tests/launch/qt/xvfb_startup.sh "$PWD/tests/windows/wine-levelizer.sh"
+# Started as the host starts it (a GUI process without console or standard handles): an error
+# that ends the run waits in a box on the display, found by its caption and read and closed by
+# the stand-in host; a logged outcome shows none.
+wineserver -w
+LEVELIZER_REQUIRE_DESKTOP=1 xvfb-run -a -s '-screen 0 1024x768x24' \
+    wine "$build/bin/tests_e2e.exe" --gtest_filter='HostStart.*' --gtest_brief=1
