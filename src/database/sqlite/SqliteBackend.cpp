@@ -10,6 +10,7 @@
 #include "database/sqlite/SqliteReader.h"
 #include "database/sqlite/SqliteSession.h"
 #include "platform/AsciiCase.h"
+#include "platform/DevicePath.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -75,6 +76,11 @@ std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties&
     if (file.find('\0') != std::string::npos)
         throw Error(Error::kDatabase, "the SQLite database file name holds a null character");
     const std::string what = "cannot open the SQLite database file '" + file + "'";
+#ifdef _WIN32
+    // A pipe or a device is no database file; a long name (\\?\C:\...) is.
+    if (NamesWindowsDevice(file))
+        sqlite::ThrowSqliteError(what, "the name is a device's, not a file's");
+#endif
 
     // Read and write, never create: a misspelt name must fail, not leave an empty file.
     sqlite3* raw = nullptr;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/DevicePath.h"
 #include "platform/Error.h"
 #include "platform/windows/WidePath.h"
 
@@ -72,16 +73,6 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
     return 0;
 }
 
-bool IsSeparator(char c) {
-    return c == '/' || c == '\\';
-}
-
-// The device namespace (\\.\pipe\..., \\.\COM1) names no file.
-bool IsDevicePath(const std::string& path) {
-    return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-           (path[2] == '.' || path[2] == '?') && IsSeparator(path[3]);
-}
-
 // The file's own information, read through a handle that can neither read nor write it and
 // that does not follow a link; nullopt-like false when nothing stands at the path.
 bool FileInformation(const std::wstring& wide, const std::string& path,
@@ -103,7 +94,7 @@ bool FileInformation(const std::wstring& wide, const std::string& path,
 
 // Refuses what may not be replaced; false when nothing stands at the path yet.
 bool CheckedTarget(const std::wstring& wide, const std::string& path) {
-    if (IsDevicePath(path))
+    if (NamesWindowsDevice(path))
         throw FileError(path, "it is not a regular file (a pipe, a device or a socket)");
     // The name's own attributes, read without opening anything: a link, dangling or not,
     // shows as a reparse point here.
@@ -124,21 +115,19 @@ bool CheckedTarget(const std::wstring& wide, const std::string& path) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) return ".";
-    return path.substr(0, slash + 1 == 1 ? 1 : slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// The path up to and with its last separator (or the drive of C:name), and the name after it.
+// The folder keeps its own separator: a long name (\\?\C:\...) is read as written, where "/"
+// separates nothing.
+std::size_t NameStart(const std::string& path) {
+    const std::size_t separator = path.find_last_of("/\\:");
+    return separator == std::string::npos ? 0 : separator + 1;
 }
 
 // A new file of our own beside the target; INVALID_HANDLE_VALUE with the last error set.
 HANDLE CreateTemporary(const std::string& path, std::wstring& name) {
-    const std::string stem =
-        FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(GetCurrentProcessId()) + "-";
+    const std::size_t nameStart = NameStart(path);
+    const std::string stem = path.substr(0, nameStart) + "." + path.substr(nameStart) + "." +
+                             std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         LARGE_INTEGER now{};
         QueryPerformanceCounter(&now);
