@@ -36,13 +36,54 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
         throw std::runtime_error("the settings window's class cannot be registered");
 }
 
-// The font of the system's message boxes and dialogs.
-HFONT DialogFont() {
+// A call of user32 that only newer systems have (Windows 10 1607 and later), or null.
+template <typename Function>
+Function NewerUser32Call(const char* name) {
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+UINT SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The resolution of the screen the window stands on. The program is aware of each screen's own
+// resolution (its manifest says so), so Windows does not stretch its pixels: it is laid out
+// for that resolution, and again when it is moved to a screen of another.
+UINT DpiOf(HWND window) {
+    static const auto forWindow = NewerUser32Call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (forWindow)
+        if (const UINT dpi = forWindow(window)) return dpi;
+    return SystemDpi();
+}
+
+// The font of the system's message boxes and dialogs, at the window's resolution.
+HFONT DialogFont(UINT dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    static const auto forDpi =
+        NewerUser32Call<BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT)>("SystemParametersInfoForDpi");
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
         return CreateFontIndirectW(&metrics.lfMessageFont);
-    return nullptr;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return nullptr;
+    // Given for the system's resolution.
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi),
+                                            static_cast<int>(SystemDpi()));
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// The window's outer size for a client area of the layout's size at `dpi`.
+SIZE FrameSize(UINT dpi) {
+    RECT frame{0, 0, TwipsToPixels(kClientWidthTwips, dpi), TwipsToPixels(kClientHeightTwips, dpi)};
+    static const auto forDpi = NewerUser32Call<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>(
+        "AdjustWindowRectExForDpi");
+    if (!forDpi || !forDpi(&frame, kWindowStyle, FALSE, WS_EX_CONTROLPARENT, dpi))
+        AdjustWindowRectEx(&frame, kWindowStyle, FALSE, WS_EX_CONTROLPARENT);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 }  // namespace
@@ -51,19 +92,12 @@ Win32SettingsWindow::Win32SettingsWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterWindowClass(instance, Procedure);
 
-    HDC screen = GetDC(nullptr);
-    const double dpiX = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96.0;
-    const double dpiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96.0;
-    if (screen) ReleaseDC(nullptr, screen);
-
-    RECT frame{0, 0, TwipsToPixels(kClientWidthTwips, dpiX),
-               TwipsToPixels(kClientHeightTwips, dpiY)};
-    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, WS_EX_CONTROLPARENT);
+    // Made at the system's resolution, then laid out for its own screen's once it stands there.
+    const SIZE provisional = FrameSize(SystemDpi());
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, WideText(kWindowCaption).c_str(),
-                              kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, instance, this);
+                              kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, provisional.cx,
+                              provisional.cy, nullptr, nullptr, instance, this);
     if (!window_) throw std::runtime_error("the settings window cannot be made");
-    font_ = DialogFont();
 
     // Windows moves the focus through the controls in the order they were made, so the text
     // boxes and buttons are made in their tab order and the labels after them.
@@ -97,15 +131,37 @@ Win32SettingsWindow::Win32SettingsWindow() {
         }
         const int id = kFirstControlId + static_cast<int>(control - kSettingsControls.data());
         HWND handle = CreateWindowExW(
-            extended, className, WideText(control->caption).c_str(), style,
-            TwipsToPixels(control->left, dpiX), TwipsToPixels(control->top, dpiY),
-            TwipsToPixels(control->width, dpiX), TwipsToPixels(control->height, dpiY), window_,
+            extended, className, WideText(control->caption).c_str(), style, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (!handle) throw std::runtime_error("a control of the settings window cannot be made");
-        HFONT font = control->kind == ControlKind::Label ? FittingFont(handle) : font_;
-        if (font) SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        controls_.emplace_back(control->name, handle);
+        controls_.push_back({control, handle});
     }
+    const UINT dpi = DpiOf(window_);
+    const SIZE frame = FrameSize(dpi);
+    SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut(dpi);
+}
+
+void Win32SettingsWindow::LayOut(UINT dpi) {
+    ReleaseFonts();
+    font_ = DialogFont(dpi);
+    for (const auto& [layout, handle] : controls_) {
+        SetWindowPos(handle, nullptr, TwipsToPixels(layout->left, dpi),
+                     TwipsToPixels(layout->top, dpi), TwipsToPixels(layout->width, dpi),
+                     TwipsToPixels(layout->height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        HFONT font = layout->kind == ControlKind::Label ? FittingFont(handle) : font_;
+        if (font) SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+}
+
+void Win32SettingsWindow::ReleaseFonts() {
+    // The controls still hold the old fonts until they are given new ones; nothing draws in
+    // between, since this runs on the window's own thread.
+    for (HFONT font : smallerFonts_) DeleteObject(font);
+    smallerFonts_.clear();
+    if (font_) DeleteObject(font_);
+    font_ = nullptr;
 }
 
 Win32SettingsWindow::~Win32SettingsWindow() {
@@ -113,8 +169,7 @@ Win32SettingsWindow::~Win32SettingsWindow() {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
-    for (HFONT font : smallerFonts_) DeleteObject(font);
-    if (font_) DeleteObject(font_);
+    ReleaseFonts();
 }
 
 HFONT Win32SettingsWindow::FittingFont(HWND label) {
@@ -164,7 +219,7 @@ void Win32SettingsWindow::Show(frmMain& form) {
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     SetForegroundWindow(window_);
-    for (const auto& [name, handle] : controls_) {
+    for (const auto& [layout, handle] : controls_) {
         if (GetWindowLongW(handle, GWL_STYLE) & WS_TABSTOP) {
             SetFocus(handle);
             break;
@@ -173,8 +228,8 @@ void Win32SettingsWindow::Show(frmMain& form) {
 }
 
 HWND Win32SettingsWindow::Control(const char* name) const {
-    for (const auto& [controlName, handle] : controls_)
-        if (controlName == name) return handle;
+    for (const auto& [layout, handle] : controls_)
+        if (std::string_view(layout->name) == name) return handle;
     return nullptr;
 }
 
@@ -226,6 +281,16 @@ LRESULT Win32SettingsWindow::Dispatch(UINT message, WPARAM w, LPARAM l) {
                 }
             }
             break;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another resolution, or the resolution was changed: the
+            // window takes the place Windows proposes and is laid out anew for it.
+            const RECT* proposed = reinterpret_cast<const RECT*>(l);
+            SetWindowPos(window_, nullptr, proposed->left, proposed->top,
+                         proposed->right - proposed->left, proposed->bottom - proposed->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut(HIWORD(w));
+            return 0;
+        }
         case WM_CLOSE:
             // Closing the window is leaving it by Exit.
             if (form_) form_->cmdExit_Click();

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "launch/SettingsWindow.h"
+#include "launch/SettingsWindowLayout.h"
 
 namespace levelizer {
 
 // The settings window of the Windows program, drawn from the same layout table as the Qt
-// window: every control in its place in twips through the screen's resolution, the tab order
-// of the table, the password masked, Continue and Exit.
+// window: every control in its place in twips through the resolution of the screen it stands
+// on (laid out again when that changes), the tab order of the table, the password masked,
+// Continue and Exit.
 class Win32SettingsWindow : public SettingsWindow {
 public:
     // Throws std::runtime_error when the window cannot be made (no desktop to draw on).
@@ -28,6 +30,9 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Dispatch(UINT message, WPARAM w, LPARAM l);
+    // Every control in its place and with its font for `dpi` dots per inch.
+    void LayOut(UINT dpi);
+    void ReleaseFonts();
     HFONT FittingFont(HWND label);
     void CopyTextsFromForm();
     void CopyTextsToForm();
@@ -36,7 +41,7 @@ private:
     HFONT font_ = nullptr;
     std::vector<HFONT> smallerFonts_;  // made for captions that would not fit
     frmMain* form_ = nullptr;
-    std::vector<std::pair<std::string, HWND>> controls_;
+    std::vector<std::pair<const ControlLayout*, HWND>> controls_;
 };
 
 }  // namespace levelizer
