@@ -36,9 +36,13 @@ env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$build" --output-on-failure 
 env -u DISPLAY -u WAYLAND_DISPLAY \
     bash tests/windows/demo_matches_linux.sh "$linux_build/src/levelizer" "$build/bin/levelizer.exe"
 
-# The zip as a user unpacks it (and the installer, where NSIS is there).
-cmake --build "$build" --target package >/dev/null
+# The zip as a user unpacks it, and the installer as a user runs it: silently into this wine
+# folder, the sample from the installed folder and by name through PATH, then uninstalled
+# without a trace.
+cmake --build "$build" --target package installer >/dev/null
 bash tests/windows/zip_package_test.sh "$build"/package/levelizer-*-win64.zip
+wineserver -w
+bash tests/windows/installer_test.sh "$build"/package/levelizer-*-win64.exe
 
 # The native window on a display of its own, once every other wine process has ended, so that
 # wine's desktop belongs to that display: both windows found by their caption, the message

@@ -14,6 +14,14 @@ folder=$(find . -maxdepth 1 -mindepth 1 -type d | head -1)
 for file in levelizer.exe levelizer.txt README.txt samples/org-chart.db samples/org-chart.sql; do
     [ -f "$folder/$file" ] || { echo "the zip holds no $file" >&2; exit 1; }
 done
+# Texts for Windows' own tools: plain ASCII, every line ending in CR LF.
+for file in levelizer.txt README.txt; do
+    if LC_ALL=C grep -q -P '[^\x00-\x7F]' "$folder/$file" ||
+        [ "$(grep -c $'\r$' "$folder/$file")" != "$(wc -l <"$folder/$file")" ]; then
+        echo "$file in the zip is not ASCII text with CR LF line ends" >&2
+        exit 1
+    fi
+done
 cp "$folder/samples/org-chart.db" sample.db
 status=0
 wine "$folder/levelizer.exe" /N ./@1 /i OrgUnits /o OrgLevels /n True /l 4 /c Code \
