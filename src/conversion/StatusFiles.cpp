@@ -1,6 +1,7 @@
 #include "conversion/StatusFiles.h"
 
 #include "platform/Error.h"
+#include "platform/PathExamples.h"
 #include "platform/SingleByteTextFile.h"
 #include "platform/TextConversions.h"
 
@@ -19,7 +20,8 @@ StatusFiles StatusFiles::FromSwitch(const std::string& value) {
         throw Error(Error::kInvalidArgument,
                     "the value " + QuotedForMessage(value) +
                         " of switch N names no status file: it needs a folder, \"@\" and a "
-                        "number, such as /runs/@42");
+                        "number, such as " +
+                        std::string(kStatusSwitchExample));
     std::size_t second = value.find('@', first + 1);
     std::string number = value.substr(
         first + 1, second == std::string::npos ? std::string::npos : second - first - 1);

@@ -6,6 +6,7 @@
 
 #include "launch/CommandLineTokens.h"
 #include "launch/ProjectVersion.h"
+#include "platform/PathExamples.h"
 
 namespace levelizer {
 
@@ -28,42 +29,67 @@ int WriteTerminalAnswer(const std::string& answer, std::FILE* out, std::FILE* er
     return 1;
 }
 
+namespace {
+
+// Where a person finds the manual: a page for man on Linux, a text file beside the program on
+// Windows, which has no manual pages.
+#ifdef _WIN32
+constexpr std::string_view kManual =
+    "The manual: levelizer.txt beside levelizer.exe (\"Levelizer manual\" in the Start menu).\n";
+#else
+constexpr std::string_view kManual =
+    "The manual: man levelizer (man -l man/levelizer.1 in the source tree).\n";
+#endif
+
+// The help's folder/@number, folder/TRVLnumber.txt and ./@1 in this system's own form.
+std::string WithPlatformPaths(std::string text) {
+    for (std::size_t at = 0; (at = text.find("./@1", at)) != std::string::npos;
+         at += kHereStatusSwitch.size())
+        text.replace(at, 4, kHereStatusSwitch);
+    for (std::size_t at = 0; (at = text.find("folder/", at)) != std::string::npos; at += 6)
+        text.replace(at + 6, 1, kFolderSeparator);
+    return text;
+}
+
+}  // namespace
+
 std::string HelpText() {
-    return "Usage: levelizer /N folder/@number /i input-table /o output-table /n True|False\n"
-           "                 /l levels /c child-column[,column] /p parent-column[,column]\n"
-           "                 [/d description-column] [/t context-column]\n"
-           "                 /S sqlite|odbc:connection-string|server /D database\n"
-           "                 /T True|False [/U user /P password]\n"
-           "       levelizer --help | --version\n"
-           "\n"
-           "Balances a parent-child hierarchy of uneven depth from the input table to a fixed\n"
-           "number of levels and inserts one row per node into the output table. The outcome\n"
-           "is in the status file folder/TRVLnumber.txt (FAILURE or SUCCESS) and the log\n"
-           "TRVLnumber.log beside it; the exit status is 0 after a complete run.\n"
-           "\n"
-           "  /N folder/@number  the status file; the folder ends in its own separator\n"
-           "  /i table           the input table\n"
-           "  /o table           the output table; it must exist\n"
-           "  /n True|False      whether nodes that are the parent of another get a row\n"
-           "  /l levels          the number of levels, the node's own included (1 to 10921)\n"
-           "  /c column[,column] the child key column(s), in both tables\n"
-           "  /p column[,column] the parent key column(s), in both tables\n"
-           "  /d column          the description column (optional)\n"
-           "  /t column          the context column (optional)\n"
-           "  /S database        sqlite, odbc: and a connection string, or a SQL Server name\n"
-           "  /D name            the database; with /S sqlite the database file\n"
-           "  /T True|False      a trusted login, or the login by /U user and /P password\n"
-           "\n"
-           "Example:\n"
-           "  levelizer /N ./@1 /i Units /o Levels /n True /l 4 /c Code /p ParentCode /S sqlite "
-           "/D units.db /T True\n"
-           "\n"
-           "At a terminal a run ends with a summary and the first records whose parent is\n"
-           "missing or whose walk up the parents was cut at the step limit. With the\n"
-           "environment variable LEVELIZER_PROBLEMS_CSV=file it writes all of them to that\n"
-           "file as CSV.\n"
-           "\n"
-           "The manual: man levelizer (man -l man/levelizer.1 in the source tree).\n";
+    return WithPlatformPaths(
+        "Usage: levelizer /N folder/@number /i input-table /o output-table /n True|False\n"
+        "                 /l levels /c child-column[,column] /p parent-column[,column]\n"
+        "                 [/d description-column] [/t context-column]\n"
+        "                 /S sqlite|odbc:connection-string|server /D database\n"
+        "                 /T True|False [/U user /P password]\n"
+        "       levelizer --help | --version\n"
+        "\n"
+        "Balances a parent-child hierarchy of uneven depth from the input table to a fixed\n"
+        "number of levels and inserts one row per node into the output table. The outcome\n"
+        "is in the status file folder/TRVLnumber.txt (FAILURE or SUCCESS) and the log\n"
+        "TRVLnumber.log beside it; the exit status is 0 after a complete run.\n"
+        "\n"
+        "  /N folder/@number  the status file; the folder ends in its own separator\n"
+        "  /i table           the input table\n"
+        "  /o table           the output table; it must exist\n"
+        "  /n True|False      whether nodes that are the parent of another get a row\n"
+        "  /l levels          the number of levels, the node's own included (1 to 10921)\n"
+        "  /c column[,column] the child key column(s), in both tables\n"
+        "  /p column[,column] the parent key column(s), in both tables\n"
+        "  /d column          the description column (optional)\n"
+        "  /t column          the context column (optional)\n"
+        "  /S database        sqlite, odbc: and a connection string, or a SQL Server name\n"
+        "  /D name            the database; with /S sqlite the database file\n"
+        "  /T True|False      a trusted login, or the login by /U user and /P password\n"
+        "\n"
+        "Example:\n"
+        "  levelizer /N ./@1 /i Units /o Levels /n True /l 4 /c Code /p ParentCode /S sqlite "
+        "/D units.db /T True\n"
+        "\n"
+        "At a terminal a run ends with a summary and the first records whose parent is\n"
+        "missing or whose walk up the parents was cut at the step limit. With the\n"
+        "environment variable LEVELIZER_PROBLEMS_CSV=file it writes all of them to that\n"
+        "file as CSV.\n"
+        "\n" +
+        std::string(kManual));
 }
 
 std::string VersionText() {

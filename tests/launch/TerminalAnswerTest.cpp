@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace levelizer {
 namespace {
@@ -50,9 +51,26 @@ TEST(TerminalAnswer, OnlyTheTwoWordsAloneAreAnswered) {
 TEST(TerminalAnswer, HelpNamesEverySwitchAnExampleAndTheManual) {
     const std::string help = HelpText();
     for (const char* part : {"/N ", "/i ", "/o ", "/n ", "/l ", "/c ", "/p ", "/d ", "/t ", "/S ",
-                             "/D ", "/T ", "/U ", "/P ", "Example:", "man levelizer"})
+                             "/D ", "/T ", "/U ", "/P ", "Example:"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     EXPECT_EQ(help.back(), '\n');
+}
+
+// Paths and the manual as a user of this system finds them.
+TEST(TerminalAnswer, HelpShowsThisSystemsPathsAndWhereItsManualIs) {
+    const std::string help = HelpText();
+#ifdef _WIN32
+    const std::vector<std::string> shown = {"/N folder\\@number", "/N .\\@1 ",
+                                            "folder\\TRVLnumber.txt",
+                                            "levelizer.txt beside levelizer.exe"};
+    const std::vector<std::string> absent = {"./@1", "folder/", "man levelizer"};
+#else
+    const std::vector<std::string> shown = {"/N folder/@number", "/N ./@1 ",
+                                            "folder/TRVLnumber.txt", "man levelizer"};
+    const std::vector<std::string> absent = {".\\@1", "folder\\", "levelizer.exe"};
+#endif
+    for (const std::string& part : shown) EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (const std::string& part : absent) EXPECT_EQ(help.find(part), std::string::npos) << part;
 }
 
 struct FileCloser {
