@@ -41,8 +41,9 @@ TEST(HelpAndVersion, AnsweredOnStandardOutputWithStatusZeroAndNothingElse) {
     TemporaryFolder folder;
     const ProcessOutcome help = RunIn(folder, {"--help"});
     EXPECT_TRUE(help.Exited(0)) << help.err;
-    EXPECT_EQ(help.out.rfind("Usage: levelizer /N folder/@number", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("man levelizer"), std::string::npos);
+    // Each system's own paths and manual are the unit tests' (TerminalAnswerTest).
+    EXPECT_EQ(help.out.rfind("Usage: levelizer /N folder", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\nThe manual: "), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     const ProcessOutcome version = RunIn(folder, {"--version"});
