@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "database/DataType.h"
+#include "database/NullValue.h"
 #include "database/RowError.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
@@ -72,6 +73,7 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
                                           " parameter markers but the command has " +
                                           std::to_string(parameters.size()) + " parameters");
     values_.resize(parameters.size());
+    nulls_.resize(parameters.size());
     lengths_.resize(parameters.size());
     // A batch that fails is rolled back before its rows go again one by one: without
     // transactions that cannot be done, so every row goes at once.
@@ -132,7 +134,7 @@ void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
 
 std::span<const std::string_view> OdbcStatement::ViewsOf(std::span<const Parameter> parameters) {
     views_.clear();
-    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
+    for (const Parameter& p : parameters) views_.emplace_back(ValueView(p));
     return views_;
 }
 
@@ -172,6 +174,7 @@ void OdbcStatement::Convert(std::span<const Parameter> parameters,
                             std::span<const std::string_view> values) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         values_[i].clear();
+        nulls_[i] = IsNullValue(values[i]);
         const TextForm form = ParameterForm(parameters[i].Type, session_->TextValues());
         if (const std::size_t bad = AppendForDriver(values[i], form, values_[i], scratch_);
             bad != kValidUtf8)
@@ -189,7 +192,8 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
         const ParameterBinding binding =
             BindingForParameter(parameter.Type, parameter.Size, value.size() / UnitBytes(form),
                                 ScaleOf(parameter.Type, value, form), parameter.Name);
-        lengths_[i] = static_cast<SQLLEN>(value.size());
+        const auto bytes = static_cast<SQLLEN>(value.size());
+        lengths_[i] = nulls_[i] ? SQL_NULL_DATA : bytes;
         // A terminator behind the value, for drivers that look for one: a std::string keeps
         // one zero byte there, and a UTF-16 value gets a second.
         if (form == TextForm::kUtf16) value.push_back('\0');
@@ -197,7 +201,7 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
             SQLBindParameter(statement_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                              CTypeOf(form), binding.sqlType, binding.columnSize,
                              binding.decimalDigits, values_[i].data(),
-                             lengths_[i] + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
+                             bytes + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
             "the ODBC driver could not bind the parameter '" + parameter.Name + "'");
     }
     const SQLRETURN result = SQLExecute(statement_.Get());
@@ -545,7 +549,8 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
             std::memcpy(slot, value.data(), value.size());
             // The terminator some drivers look for.
             std::memset(slot + value.size(), 0, UnitBytes(column.form));
-            insert.lengths[row * columns + c] = static_cast<SQLLEN>(value.size());
+            insert.lengths[row * columns + c] =
+                IsNullValue(value) ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
         }
     }
     const bool written = ExecuteCountingRows(insert.handle->Get(), stored);
@@ -556,8 +561,11 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
 void OdbcStatement::SendOneByOne(std::size_t first) {
     const std::span<const Parameter> layout = sending_.Layout();
     for (std::size_t row = first; row < sending_.Rows(); ++row) {
-        for (std::size_t column = 0; column < layout.size(); ++column)
-            values_[column].assign(sending_.Value(column, row));
+        for (std::size_t column = 0; column < layout.size(); ++column) {
+            const std::string_view value = sending_.Value(column, row);
+            values_[column].assign(value);
+            nulls_[column] = IsNullValue(value);
+        }
         try {
             BindAndRun(layout);
         } catch (const Error& error) {

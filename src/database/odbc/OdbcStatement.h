@@ -161,6 +161,7 @@ private:
     std::atomic<bool> useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
     std::vector<std::string> values_;      // each in the form of its parameter (ParameterForm)
+    std::vector<bool> nulls_;              // which of them go as NULL
     std::vector<std::string_view> views_;  // the values of the parameters handed over
     std::u16string scratch_;
     std::vector<SQLLEN> lengths_;
