@@ -10,6 +10,7 @@
 #include "database/DataType.h"
 #include "database/NullValue.h"
 #include "database/RowError.h"
+#include "database/odbc/OdbcAlteredValue.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
@@ -77,7 +78,8 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
     lengths_.resize(parameters.size());
     // A batch that fails is rolled back before its rows go again one by one: without
     // transactions that cannot be done, so every row goes at once.
-    useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
+    transactions_ = HasTransactions(statement_.Session().Connection());
+    useArrays_ = batchRows_ > 0 && transactions_;
     // psqlODBC takes parameter arrays but sends them one row per round trip; one INSERT of
     // many rows goes in one. The other drivers at hand send arrays whole (MariaDB's was
     // measured faster with arrays than with INSERTs of many rows), so they keep them.
@@ -204,16 +206,66 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
                              bytes + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
             "the ODBC driver could not bind the parameter '" + parameter.Name + "'");
     }
-    const SQLRETURN result = SQLExecute(statement_.Get());
-    // SQL_NO_DATA: a statement that touched no row, which is no failure.
-    if (result != SQL_NO_DATA) {
-        statement_.Check(result, "the ODBC driver could not run the statement");
-        AddRowCount(rowsStored_, statement_.Get());
+    // The row goes in a transaction of its own where the connection has them, so that a value
+    // the database changed instead of refusing it refuses the row with nothing of it written.
+    // Without one the row is refused all the same, but stays written as the database changed it.
+    const SQLHDBC connection = session_->Connection();
+    const bool held =
+        transactions_ && SQL_SUCCEEDED(SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT,
+                                                          AsPointer(SQL_AUTOCOMMIT_OFF), 0));
+    std::optional<std::int64_t> stored = 0;
+    std::optional<std::string> altered;
+    try {
+        const SQLRETURN result = SQLExecute(statement_.Get());
+        // Read before any other call on the handle, which would clear them.
+        if (result == SQL_SUCCESS_WITH_INFO)
+            altered = AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement_.Get());
+        // SQL_NO_DATA: a statement that touched no row, which is no failure.
+        if (result != SQL_NO_DATA) {
+            statement_.Check(result, "the ODBC driver could not run the statement");
+            AddRowCount(stored, statement_.Get());
+        }
+        DiscardResults(stored);
+        if (!altered && session_->ListsWarningsApart())
+            altered = AlteredValueInServerWarnings(session_);
+    } catch (...) {
+        if (held) EndRowTransaction(false);
+        throw;
     }
-    DiscardResults();
+    if (held) EndRowTransaction(!altered);
+    if (altered)
+        throw Error(Error::kDatabase,
+                    "the database changed a value of the row instead of refusing it: " +
+                        session_->Mask().Apply(*altered) +
+                        (held ? ""
+                              : " (the row stays written as changed: the connection could not "
+                                "hold it in a transaction)"));
+    if (rowsStored_ && stored)
+        *rowsStored_ += *stored;
+    else
+        rowsStored_.reset();
 }
 
-void OdbcStatement::DiscardResults() {
+void OdbcStatement::EndRowTransaction(bool commit) {
+    const SQLHDBC connection = session_->Connection();
+    const SecretMask& mask = session_->Mask();
+    if (commit && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) {
+        Error error =
+            OdbcError("the ODBC driver could not commit the row", SQL_HANDLE_DBC, connection, mask);
+        EndRowTransaction(false);
+        throw error;
+    }
+    // Autocommit stays off where the rollback fails: turning it on would commit the row.
+    if (!commit && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK)))
+        ThrowOdbcError("the ODBC driver could not roll back a row", SQL_HANDLE_DBC, connection,
+                       mask);
+    if (!SQL_SUCCEEDED(
+            SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, AsPointer(SQL_AUTOCOMMIT_ON), 0)))
+        ThrowOdbcError("the ODBC driver could not return to autocommit after a row", SQL_HANDLE_DBC,
+                       connection, mask);
+}
+
+void OdbcStatement::DiscardResults(std::optional<std::int64_t>& stored) {
     // A server reports some failures (a trigger's, a later statement's) with the results that
     // follow the first one; walking them makes every refusal reach the caller. A driver that
     // counts the rows of each parameter set apart gives each count as a result of its own.
@@ -221,7 +273,7 @@ void OdbcStatement::DiscardResults() {
         const SQLRETURN result = SQLMoreResults(statement_.Get());
         if (result == SQL_NO_DATA) break;
         statement_.Check(result, "the ODBC driver reported a failure after the statement ran");
-        AddRowCount(rowsStored_, statement_.Get());
+        AddRowCount(stored, statement_.Get());
     }
     SQLFreeStmt(statement_.Get(), SQL_CLOSE);
 }
@@ -376,6 +428,15 @@ bool OdbcStatement::ExecuteArray() {
     }
 
     const SQLRETURN result = SQLExecute(statement);
+    // A value the database changed instead of refusing it refuses its row: the batch goes
+    // again one by one, where that row is found and named. So does a batch with a row whose
+    // information no record explains. Read before any other call on the handle clears them.
+    const bool rowWithInfo = std::any_of(statuses_.begin(), statuses_.end(), [](SQLUSMALLINT s) {
+        return s == SQL_PARAM_SUCCESS_WITH_INFO;
+    });
+    const bool altered = (result == SQL_SUCCESS_WITH_INFO || rowWithInfo) &&
+                         (AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement) ||
+                          (rowWithInfo && !HasDiagnostics(SQL_HANDLE_STMT, statement)));
     arrayRows_ = 0;
     if (SQL_SUCCEEDED(result)) AddRowCount(arrayRows_, statement);
     // A driver that took the array but counts none of its rows sends the first row only, or
@@ -386,7 +447,7 @@ bool OdbcStatement::ExecuteArray() {
     // and a driver that gives none leaves the batch to go one by one.
     const bool statusesGiven = std::any_of(statuses_.begin(), statuses_.end(),
                                            [](SQLUSMALLINT s) { return s != SQL_PARAM_UNUSED; });
-    bool written = useArrays_ &&
+    bool written = useArrays_ && !altered &&
                    (result == SQL_SUCCESS || result == SQL_NO_DATA ||
                     (result == SQL_SUCCESS_WITH_INFO && statusesGiven)) &&
                    processed_ == rows &&
@@ -394,6 +455,13 @@ bool OdbcStatement::ExecuteArray() {
     // A refusal may also come with a result after the first.
     if (written) written = CountLaterResults(statement, arrayRows_);
     SQLFreeStmt(statement, SQL_CLOSE);
+    if (written && session_->ListsWarningsApart()) {
+        try {
+            written = !AlteredValueInServerWarnings(session_);
+        } catch (const Error&) {
+            written = false;  // the rows going one by one tell what the list could not
+        }
+    }
     return written;
 }
 
