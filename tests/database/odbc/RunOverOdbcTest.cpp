@@ -179,7 +179,26 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
         const char* status;
         int error;                          // the error that ends the run; 0: none
         std::optional<std::string> filler;  // the first row's parent column, after SUCCESS
-    } cases[] = {
+    };
+    // Character keys `width` wide (0: of no declared length), a top record by NULL and one by
+    // the width's underscores (three where the width is none, which are a key then).
+    const auto WideKeys = [](const char* what, const std::string& childType,
+                             const std::string& parentType, int width) {
+        const std::string underscores(static_cast<std::size_t>(width ? width : 3), '_');
+        return Case{what,
+                    {"CREATE TABLE Src (Code " + childType + ", Parent " + parentType + ")",
+                     "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '" + underscores +
+                         "'), ('D', 'C')",
+                     "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, "
+                     "Level_2 TEXT, Prefix_2 TEXT, Child_Prefix TEXT)"},
+                    "Code",
+                    "Parent",
+                    "",
+                    "SUCCESS",
+                    0,
+                    std::string(static_cast<std::size_t>(width), '_')};
+    };
+    const Case cases[] = {
         {"integer keys",
          {"CREATE TABLE Src (Id INTEGER, Boss INTEGER, Name TEXT)",
           "INSERT INTO Src VALUES (1, NULL, 'Ada'), (2, 1, 'Bob'), (3, 2, 'Cy'), (4, 9, 'Di')",
@@ -236,53 +255,10 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "FAILURE",
          0,
          std::nullopt},
-        {"keys of 255 characters",
-         {"CREATE TABLE Src (Code VARCHAR(255), Parent VARCHAR(255))",
-          "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '" + std::string(255, '_') +
-              "'), ('D', 'C')",
-          "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, Level_2 TEXT,"
-          " Prefix_2 TEXT, Child_Prefix TEXT)"},
-         "Code",
-         "Parent",
-         "",
-         "SUCCESS",
-         0,
-         std::string(255, '_')},
-        {"keys of 256 characters",
-         {"CREATE TABLE Src (Code VARCHAR(256), Parent VARCHAR(256))",
-          "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '" + std::string(256, '_') +
-              "'), ('D', 'C')",
-          "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, Level_2 TEXT,"
-          " Prefix_2 TEXT, Child_Prefix TEXT)"},
-         "Code",
-         "Parent",
-         "",
-         "SUCCESS",
-         0,
-         std::string(256, '_')},
-        {"keys of 1000 characters",
-         {"CREATE TABLE Src (Code VARCHAR(1000), Parent CHAR(1000))",
-          "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '" + std::string(1000, '_') +
-              "'), ('D', 'C')",
-          "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, Level_2 TEXT,"
-          " Prefix_2 TEXT, Child_Prefix TEXT)"},
-         "Code",
-         "Parent",
-         "",
-         "SUCCESS",
-         0,
-         std::string(1000, '_')},
-        {"keys declared without a length",
-         {"CREATE TABLE Src (Code VARCHAR, Parent VARCHAR)",
-          "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '___'), ('D', 'C')",
-          "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, Level_2 TEXT,"
-          " Prefix_2 TEXT, Child_Prefix TEXT)"},
-         "Code",
-         "Parent",
-         "",
-         "SUCCESS",
-         0,
-         ""},
+        WideKeys("keys of 255 characters", "VARCHAR(255)", "VARCHAR(255)", 255),
+        WideKeys("keys of 256 characters", "VARCHAR(256)", "VARCHAR(256)", 256),
+        WideKeys("keys of 1000 characters", "VARCHAR(1000)", "CHAR(1000)", 1000),
+        WideKeys("keys declared without a length", "VARCHAR", "VARCHAR", 0),
         {"a description too wide for a run",
          {"CREATE TABLE Src (Code VARCHAR(4), Parent "
           "VARCHAR(4), Name VARCHAR(40000))",
