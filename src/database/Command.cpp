@@ -80,7 +80,7 @@ void Command::ExecuteDeferred(std::span<const std::string_view> values, std::int
         BackendStatement& statement = Statement();
         if (!statement.BindsViews()) {
             for (std::size_t i = 0; i < values.size(); ++i)
-                parameters_.items_[i].Value.assign(values[i]);
+                AssignValue(parameters_.items_[i], values[i]);
             statement.ExecuteDeferred(parameters_.items_, row);
             return;
         }

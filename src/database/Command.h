@@ -68,7 +68,8 @@ public:
     // The same with the values as views, one for each parameter in order, instead of the
     // parameters' Values: an engine that binds them in place copies nothing, the others get
     // them copied into the Values. Each view's text must stay where it is until the row has
-    // been sent (after Flush at the latest). A view without data is an empty text, not null.
+    // been sent (after Flush at the latest). A view without data is an empty text, not null;
+    // NullValue() is NULL.
     void ExecuteDeferred(std::span<const std::string_view> values, std::int64_t row);
     // Sends the rows kept so far, throwing RowError as ExecuteDeferred does. Execute and a
     // changed CommandText send them first too; dropping the command or closing the connection

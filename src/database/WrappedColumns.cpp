@@ -39,6 +39,11 @@ public:
         return kind == TokenKind::Word || kind == TokenKind::QuotedName ||
                kind == TokenKind::BracketName;
     }
+    // A name that can be a column: a word that is no number, a quoted or bracketed name.
+    bool IsColumnName(std::size_t i) const {
+        return IsName(i) && !(tokens_[i].kind == TokenKind::Word &&
+                              std::isdigit(static_cast<unsigned char>(Text(i).front())));
+    }
     const Token& operator[](std::size_t i) const { return tokens_[i]; }
 
 private:
@@ -49,37 +54,44 @@ private:
 struct Edit {
     std::size_t begin, end;            // the text replaced
     std::size_t innerBegin, innerEnd;  // by this text
+    std::size_t itemEnd;               // where the item ends, its alias included
 };
 
-// Within tokens [first, last): FUNCTION ( name[.name[.name]] ) [[AS] alias]
-std::optional<Edit> MatchWrappedColumn(const Items& items, std::size_t first, std::size_t last) {
+// Within tokens [first, last): FUNCTION ( name[.name[.name]] ) [[AS] alias], or with `bareToo`
+// also name[.name[.name]] [[AS] alias] without a function.
+std::optional<Edit> MatchColumnItem(const Items& items, std::size_t first, std::size_t last,
+                                    bool bareToo) {
     static constexpr std::string_view kKeepType[] = {"RTRIM", "LTRIM", "TRIM", "UPPER", "LOWER"};
-    if (last - first < 4) return std::nullopt;
-    if (!std::any_of(std::begin(kKeepType), std::end(kKeepType),
-                     [&](std::string_view f) { return items.IsWord(first, f); }))
-        return std::nullopt;
-    if (!items.IsSymbol(first + 1, '(')) return std::nullopt;
-    std::size_t i = first + 2;
-    if (!items.IsName(i)) return std::nullopt;
+    if (last <= first) return std::nullopt;
+    const bool wrapped = last - first >= 4 && items.IsSymbol(first + 1, '(') &&
+                         std::any_of(std::begin(kKeepType), std::end(kKeepType),
+                                     [&](std::string_view f) { return items.IsWord(first, f); });
+    if (!wrapped && !bareToo) return std::nullopt;
+    std::size_t i = wrapped ? first + 2 : first;
+    if (!items.IsColumnName(i)) return std::nullopt;
     const std::size_t innerFirst = i++;
     for (int parts = 1; parts < 3 && items.IsSymbol(i, '.') && items.IsName(i + 1); ++parts) i += 2;
     const std::size_t innerLast = i - 1;
-    if (!items.IsSymbol(i, ')')) return std::nullopt;
-    const std::size_t close = i++;
+    std::size_t replacedLast = innerLast;
+    if (wrapped) {
+        if (!items.IsSymbol(i, ')')) return std::nullopt;
+        replacedLast = i++;
+    }
     // What may follow: nothing, an alias, or AS and an alias.
     if (items.IsWord(i, "AS")) ++i;
     if (i < last && (items.IsName(i) || items[i].kind == TokenKind::String)) ++i;
     if (i != last) return std::nullopt;
-    return Edit{items[first].begin, items[close].end, items[innerFirst].begin,
-                items[innerLast].end};
+    return Edit{items[first].begin, items[replacedLast].end, items[innerFirst].begin,
+                items[innerLast].end, items[last - 1].end};
 }
 
 constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
 
-// The select list's items that wrap one column in a function that keeps its type, or nothing
-// when the text is not a SELECT of `columnCount` items (of any number for kAnyCount) with at
-// least one such item.
-std::optional<std::vector<Edit>> WrappedColumns(std::string_view sql, std::size_t columnCount) {
+// The select list's items that wrap one column in a function that keeps its type (with
+// `bareToo`, and those that are one column without a function), or nothing when the text is
+// not a SELECT of `columnCount` items (of any number for kAnyCount) with at least one such item.
+std::optional<std::vector<Edit>> WrappedColumns(std::string_view sql, std::size_t columnCount,
+                                                bool bareToo = false) {
     std::vector<Token> significant;
     for (std::size_t pos = 0; pos < sql.size();) {
         const Token token = NextToken(sql, pos);
@@ -102,7 +114,7 @@ std::optional<std::vector<Edit>> WrappedColumns(std::string_view sql, std::size_
         const bool endOfList = depth == 0 && items.IsWord(i, "FROM");
         if (endOfList || (depth == 0 && items.IsSymbol(i, ','))) {
             ++itemCount;
-            if (auto edit = MatchWrappedColumn(items, itemFirst, i)) edits.push_back(*edit);
+            if (auto edit = MatchColumnItem(items, itemFirst, i, bareToo)) edits.push_back(*edit);
             itemFirst = i + 1;
             if (endOfList) break;
             continue;
@@ -118,15 +130,16 @@ std::optional<std::vector<Edit>> WrappedColumns(std::string_view sql, std::size_
 // The statement with each wrapped item's text replaced by what `replace` appends for it.
 template <typename Replace>
 std::optional<std::string> Rewritten(std::string_view sql, std::size_t columnCount,
-                                     const Replace& replace) {
-    const auto edits = WrappedColumns(sql, columnCount);
+                                     const Replace& replace, bool bareToo = false,
+                                     bool aliasesToo = false) {
+    const auto edits = WrappedColumns(sql, columnCount, bareToo);
     if (!edits) return std::nullopt;
     std::string out;
     std::size_t copied = 0;
     for (const Edit& edit : *edits) {
         out.append(sql, copied, edit.begin - copied);
         replace(edit, out);
-        copied = edit.end;
+        copied = aliasesToo ? edit.itemEnd : edit.end;
     }
     out.append(sql, copied, std::string_view::npos);
     return out;
@@ -138,6 +151,15 @@ std::optional<std::string> UnwrapColumnFunctions(std::string_view sql, std::size
     return Rewritten(sql, columnCount, [&](const Edit& edit, std::string& out) {
         out.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
     });
+}
+
+std::optional<std::string> BareColumnReferences(std::string_view sql, std::size_t columnCount) {
+    return Rewritten(
+        sql, columnCount,
+        [&](const Edit& edit, std::string& out) {
+            out.append(sql, edit.innerBegin, edit.innerEnd - edit.innerBegin);
+        },
+        true, true);
 }
 
 std::optional<std::string> CastWrappedColumnsToText(std::string_view sql) {

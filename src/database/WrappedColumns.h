@@ -20,6 +20,14 @@ namespace levelizer::database {
 std::optional<std::string> UnwrapColumnFunctions(std::string_view sqliteStatement,
                                                  std::size_t columnCount);
 
+// The same statement with every item that is one column, bare or in such a function, reduced to
+// the column reference alone, its alias dropped: SELECT "Code", "Name" FROM "Units". Some
+// drivers (the SQLite ODBC driver) name an aliased column's base column by its alias; the bare
+// reference they name by itself. Nothing in the same cases as above, no item being a column
+// among them.
+std::optional<std::string> BareColumnReferences(std::string_view statement,
+                                                std::size_t columnCount);
+
 // The same statement with the column inside each such item cast to text first:
 // RTRIM(CAST("Ctx" AS TEXT)) AS Context. PostgreSQL has no RTRIM of a number or a date and
 // does not convert one to text for it, as the other databases do; the text a character

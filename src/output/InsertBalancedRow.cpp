@@ -25,10 +25,7 @@ void AssignRow(database::Command& cmdInsert, const InsertPlan& plan, const Outpu
     // statement.
     const RowValueLayout valueLayout(plan, layout, p.Count());
     valueLayout.LayOut(row, cells, values);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::string& value = p.Item(i).Value;
-        if (values[i].data() != value.data()) value.assign(values[i]);
-    }
+    for (std::size_t i = 0; i < values.size(); ++i) database::AssignValue(p.Item(i), values[i]);
 }
 
 bool Refused(const std::string& text) {

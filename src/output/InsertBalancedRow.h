@@ -16,7 +16,8 @@ namespace levelizer {
 // Writes one balanced row: every parameter of `cmdInsert` gets its value (the row's keys,
 // description and context from `row`, the ancestor levels from `LevelBuffer` at the cells
 // layout.cells names), then the command runs once. A blank parent key, or a blank first part
-// of a two-part one, is written as layout.FillLength() underscores.
+// of a two-part one, is written as layout.FillLength() underscores, or as NULL where the parent
+// field is of no character type (see RowValueLayout).
 //
 // Returns true when the row was inserted. On any failure the error's text is shown in a
 // message box captioned "Levelizer" and the result is false.

@@ -1,5 +1,7 @@
 #include "output/RowValueLayout.h"
 
+#include "database/DataType.h"
+#include "database/NullValue.h"
 #include "output/KeyPieces.h"
 #include "platform/Error.h"
 
@@ -14,6 +16,9 @@ RowValueLayout::RowValueLayout(const InsertPlan& plan, const OutputLayout& layou
 
 std::string_view RowValueLayout::Parent(std::string_view value) const {
     if (!IsBlank(value)) return value;
+    // Underscores are no value of an integer, a number or a date, nor is the empty text, so
+    // such a parent column is given NULL, which the reading takes for no parent as well.
+    if (!database::IsCharacterType(layout_.fields.parent1.type)) return database::NullValue();
     if (layout_.FillLength() < 0)
         throw Error(Error::kInvalidArgument, "the filler length " +
                                                  std::to_string(layout_.FillLength()) +

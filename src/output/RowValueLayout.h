@@ -34,10 +34,11 @@ public:
 
     // Puts the row's value of every parameter the plan names into `values` (Count() views;
     // the others are left as they are). A blank parent key, or a blank first part of a two-part
-    // one, becomes layout.FillLength() underscores. Throws Error for a key without the second
-    // part that two-part keys need, for a negative filler length with a blank parent and for
-    // level cells that do not reach the row's Child_Prefix cell. A filler's view points into
-    // this object: keep it while the views are used.
+    // one, becomes layout.FillLength() underscores where the parent field is of a character
+    // type, and database::NullValue() where it is of any other. Throws Error for a key without
+    // the second part that two-part keys need, for a negative filler length with a blank
+    // parent and for level cells that do not reach the row's Child_Prefix cell. A filler's view
+    // points into this object: keep it while the views are used.
     void LayOut(const RowValues& row, std::span<const std::string_view> levelCells,
                 std::span<std::string_view> values) const;
 

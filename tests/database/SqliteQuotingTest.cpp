@@ -126,6 +126,14 @@ TEST(WrappedColumns, ProbeHasTheBareColumns) {
             .value_or("<none>"),
         "SELECT RTRIM(CAST([a] AS TEXT)) AS Child1, [b] AS x, ltrim(CAST(t.c AS TEXT)) FROM t");
     EXPECT_FALSE(CastWrappedColumnsToText("SELECT [a] FROM t"));
+    // The form that names every column by itself: functions and aliases gone, other items kept.
+    EXPECT_EQ(BareColumnReferences("SELECT RTRIM([a]) AS Child1, [b] AS x, s.t.c, 1 AS k, "
+                                   "upper(d) e FROM t",
+                                   5)
+                  .value_or("<none>"),
+              "SELECT [a], [b], s.t.c, 1 AS k, d FROM t");
+    EXPECT_FALSE(BareColumnReferences("SELECT 1, count(*) FROM t", 2));
+    EXPECT_FALSE(BareColumnReferences("SELECT [a], [b] FROM t", 3));
 }
 
 TEST(SqliteStatements, OnlyOneStatementIsAccepted) {

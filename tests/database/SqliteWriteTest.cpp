@@ -191,60 +191,88 @@ TEST_F(SqliteWrite, GivesUpWhenTheLockOutlastsTheTimeout) {
 namespace levelizer::database {
 namespace {
 
-// Every value is assigned as text and converted to the parameter's type, as a server converts
-// it: numbers of the integer and floating types land as numbers even in a column without a
-// declared type, and a text that is no such number is a refused row.
-TEST(SqliteTypedValues, TextIsConvertedToTheParametersType) {
+std::string SqlTextLiteral(const std::string& text) {
+    std::string literal = "'";
+    for (char c : text) {
+        if (c == '\'') literal += '\'';
+        literal += c;
+    }
+    return literal + "'";
+}
+
+// Every value is assigned as text. A text that is exactly how SQLite writes a number of the
+// parameter's integer or floating type goes in as that number, so that a column without a
+// declared type holds the number a server would store; any other text goes in as itself, and
+// each column then keeps it exactly as it keeps the same text written in an INSERT of
+// SQLite's own: nothing SQLite takes is refused.
+TEST(SqliteTypedValues, ExactNumbersAreBoundAsNumbersAndOtherTextsAsSqliteTakesThem) {
     struct Case {
         int type;
         const char* value;
-        const char* stored;  // typeof and value, or nullptr for a refused row
+        const char* untyped;  // what the column without a declared type holds
     } cases[] = {
         {adInteger, "42", "integer 42"},
-        {adInteger, " -7 ", "integer -7"},
-        {adBigInt, "9000000000", "integer 9000000000"},
-        {adSmallInt, "+12", "integer 12"},
+        {adBigInt, "-9000000000", "integer -9000000000"},
+        {adSmallInt, "40000", "integer 40000"},
         {adDouble, "2.5", "real 2.5"},
-        {adSingle, "-1e3", "real -1000.0"},
+        {adSingle, "1.0e+20", "real 1.0e+20"},
+        {adInteger, " -7 ", "text  -7 "},
+        {adSmallInt, "+12", "text +12"},
+        {adInteger, "007", "text 007"},
+        {adInteger, "", "text "},
+        {adInteger, "_____", "text _____"},
+        {adInteger, "1.5", "text 1.5"},
+        {adInteger, "99999999999999999999", "text 99999999999999999999"},
+        {adDouble, "1e3", "text 1e3"},
+        {adDouble, "nan", "text nan"},
         {adVarChar, "42", "text 42"},
-        {adChar, " ", "text  "},
         {adNumeric, "1.50", "text 1.50"},
-        {adInteger, "", nullptr},
-        {adInteger, "4x", nullptr},
-        {adInteger, "1.5", nullptr},
-        {adSmallInt, "40000", nullptr},
-        {adInteger, "99999999999", nullptr},
-        {adDouble, "nan", nullptr},
-        {adDouble, "", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " '" + c.value + "'");
-        testing::TempSqliteDb db{{"CREATE TABLE U (v)"}};
+        testing::TempSqliteDb db{{"CREATE TABLE U (n INTEGER, v, t TEXT, i INTEGER, r REAL)"}};
         auto cn = db.Connect();
         Command insert;
         insert.SetActiveConnection(*cn);
-        insert.CommandText = "INSERT INTO [U] ([v]) VALUES (?)";
-        insert.Parameters().Append(Command::CreateParameter("v", c.type, adParamInput));
-        insert.Parameters().Item("v").Value = c.value;
-        if (c.stored) {
-            insert.Execute();
-            cn->Close();
-            EXPECT_EQ(db.QueryText("SELECT typeof(v) || ' ' || v FROM U"), c.stored);
-        } else {
-            try {
-                insert.Execute();
-                ADD_FAILURE() << "the row was written";
-            } catch (const Error& error) {
-                EXPECT_EQ(error.Number(), Error::kDatabase);
-                EXPECT_NE(error.Text().find("refused the row: the value '" + std::string(c.value) +
-                                            "' of the parameter v is not"),
-                          std::string::npos)
-                    << error.Text();
-            }
-            cn->Close();
-            EXPECT_EQ(db.QueryText("SELECT count(*) FROM U"), "0");
+        insert.CommandText = "INSERT INTO [U] ([n], [v], [t], [i], [r]) VALUES (1, ?, ?, ?, ?)";
+        for (const char* name : {"v", "t", "i", "r"}) {
+            insert.Parameters().Append(Command::CreateParameter(name, c.type, adParamInput));
+            insert.Parameters().Item(name).Value = c.value;
         }
+        insert.Execute();
+        cn->Close();
+        const std::string literal = SqlTextLiteral(c.value);
+        db.Exec("INSERT INTO U VALUES (2, NULL, " + literal + ", " + literal + ", " + literal +
+                ")");
+        const auto stored = [&](const char* column, int row) {
+            return db.QueryText("SELECT typeof(" + std::string(column) + ") || ' ' || " + column +
+                                " FROM U WHERE n = " + std::to_string(row));
+        };
+        EXPECT_EQ(stored("v", 1), c.untyped);
+        for (const char* column : {"t", "i", "r"}) EXPECT_EQ(stored(column, 1), stored(column, 2));
     }
+}
+
+// A parameter marked NULL, and a NULL view handed over as the row's value, go in as NULL
+// whatever their type; an empty text stays an empty text.
+TEST(SqliteTypedValues, NullGoesInAsNull) {
+    testing::TempSqliteDb db{{"CREATE TABLE U (a INTEGER, b TEXT)"}};
+    auto cn = db.Connect();
+    Command insert;
+    insert.SetActiveConnection(*cn);
+    insert.CommandText = "INSERT INTO [U] ([a], [b]) VALUES (?, ?)";
+    insert.Parameters().Append(Command::CreateParameter("a", adInteger, adParamInput));
+    insert.Parameters().Append(Command::CreateParameter("b", adVarChar, adParamInput, 4));
+    insert.Parameters().Item("a").IsNull = true;
+    insert.Execute();
+    const std::string_view views[] = {NullValue(), NullValue()};
+    insert.ExecuteDeferred(views, 2);
+    const std::string_view empty[] = {"7", ""};
+    insert.ExecuteDeferred(empty, 3);
+    cn->Close();
+    EXPECT_EQ(
+        db.Query("SELECT typeof(a), typeof(b) FROM U ORDER BY rowid"),
+        (std::vector<TempSqliteDb::Row>{{"null", "text"}, {"null", "null"}, {"integer", "text"}}));
 }
 
 }  // namespace

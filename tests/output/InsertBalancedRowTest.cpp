@@ -51,19 +51,23 @@ public:
     }
     std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
 
-    // The filler is as long as the parent column is wide: `fillLength` stands for that width.
-    bool Insert(const Row& row, std::int16_t fillLength) {
-        layout_.fields.parent1.size = fillLength;
+    // The filler is as long as the parent column is wide: `fillLength` stands for that width,
+    // and `parentType` for the parent field's type.
+    bool Insert(const Row& row, std::int16_t fillLength,
+                database::DataType parentType = database::adVarChar) {
+        layout_.fields.parent1 = {parentType, fillLength};
         return InsertBalancedRow(*cmd_, plan_, layout_,
                                  {row.child, row.parent, row.description, row.context},
                                  levelBuffer_);
     }
 
-    // What each parameter holds after the last call, by name.
+    // What each parameter holds after the last call, by name; "<NULL>" for NULL.
     std::map<std::string, std::string> Values() {
         std::map<std::string, std::string> values;
-        for (std::size_t i = 0; i < cmd_->Parameters().Count(); ++i)
-            values[cmd_->Parameters().Item(i).Name] = cmd_->Parameters().Item(i).Value;
+        for (std::size_t i = 0; i < cmd_->Parameters().Count(); ++i) {
+            const database::Parameter& p = cmd_->Parameters().Item(i);
+            values[p.Name] = p.IsNull ? "<NULL>" : p.Value;
+        }
         return values;
     }
 
@@ -137,22 +141,6 @@ TEST(InsertBalancedRow, AssignsEveryParameterFromTheRowAndTheLevelBuffer) {
     EXPECT_EQ(rows[1], (TempSqliteDb::Row{"D", "E", "", "", "", "", "?", "", "", "?", " "}));
 }
 
-TEST(InsertBalancedRow, BlankParentBecomesTheUnderscoreFiller) {
-    struct Case {
-        const char* parent;
-        std::int16_t fill;
-        const char* written;
-    } cases[] = {
-        {"", 5, "_____"}, {"   ", 3, "___"}, {"", 0, ""}, {" B ", 5, " B "}, {"B", 5, "B"},
-    };
-    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
-                                       "Prefix_2", "Child_Prefix"});
-    for (const auto& c : cases) {
-        ASSERT_TRUE(out.Insert({"C", c.parent, "", ""}, c.fill)) << c.parent;
-        EXPECT_EQ(out.Values()["ParentCode"], c.written) << "'" << c.parent << "'";
-    }
-}
-
 const std::vector<std::string> kTwoPartColumns = {
     "Co", "Sub", "PCo", "PSub", "Level_1ColOne", "Level_1ColTwo", "Prefix_1", "Child_Prefix"};
 
@@ -162,6 +150,45 @@ InsertSettings TwoPart() {
     s.parentColumn = "PCo,PSub";
     s.levels = 2;
     return s;
+}
+
+// A row without parent gets the underscore filler of its parent field's size where that field
+// is of a character type (one without a size has an empty filler); no integer, number or date
+// is made of underscores, so there the parent is NULL, in the parameter and in the table.
+TEST(InsertBalancedRow, BlankParentBecomesTheFillerOfACharacterFieldAndElseNull) {
+    using namespace database;
+    struct Case {
+        DataType type;
+        const char* parent;
+        std::int16_t fill;
+        const char* written;
+    } cases[] = {
+        {adVarChar, "", 5, "_____"},   {adVarChar, "   ", 3, "___"}, {adVarChar, "", 0, ""},
+        {adVarChar, " B ", 5, " B "},  {adVarChar, "B", 5, "B"},     {adChar, "", 2, "__"},
+        {adVarWChar, "", 0, ""},       {adLongVarChar, " ", 0, ""},  {adInteger, "", 0, "<NULL>"},
+        {adBigInt, "  ", 0, "<NULL>"}, {adNumeric, "", 0, "<NULL>"}, {adDBDate, "", 0, "<NULL>"},
+        {adDouble, "", 0, "<NULL>"},   {adInteger, "7", 0, "7"},
+    };
+    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
+                                       "Prefix_2", "Child_Prefix"});
+    std::vector<TempSqliteDb::Row> stored;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " '" + c.parent + "'");
+        ASSERT_TRUE(out.Insert({"C", c.parent, "", ""}, c.fill, c.type));
+        EXPECT_EQ(out.Values()["ParentCode"], c.written);
+        stored.push_back({c.written});
+    }
+    EXPECT_EQ(out.Rows("SELECT coalesce(ParentCode, '<NULL>') FROM Dst"), stored);
+
+    // Two-part keys: the first parent piece follows the first parent field; the second piece is
+    // never replaced.
+    OutputTable twoPart(TwoPart(), kTwoPartColumns);
+    twoPart.SetLevels({"A,1", "", " ", "", "", "?"});
+    ASSERT_TRUE(twoPart.Insert({"A,1", " ,Q", "", ""}, 0, adInteger));
+    EXPECT_EQ(twoPart.Values()["PCo"], "<NULL>");
+    EXPECT_EQ(twoPart.Values()["PSub"], "Q");
+    EXPECT_EQ(twoPart.Rows("SELECT coalesce(PCo, '<NULL>'), PSub FROM Dst"),
+              (std::vector<TempSqliteDb::Row>{{"<NULL>", "Q"}}));
 }
 
 TEST(InsertBalancedRow, TwoPartKeysAreSplitAtTheirCommas) {

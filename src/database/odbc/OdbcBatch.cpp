@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/DataType.h"
+#include "database/NullValue.h"
 #include "database/odbc/OdbcText.h"
 
 namespace levelizer::database {
@@ -53,12 +54,14 @@ void OdbcBatch::Add(std::span<const Parameter> parameters, std::span<const std::
         if (IsDecimal(layout_[i].Type))
             column.scale = std::max(column.scale, DecimalScaleOf(values[i]));
         column.ends.push_back(column.bytes.size());
+        column.nulls.push_back(IsNullValue(values[i]));
     }
     tags_.push_back(tag);
 }
 
 std::string_view OdbcBatch::Value(std::size_t column, std::size_t row) const {
     const Column& c = columns_[column];
+    if (c.nulls[row]) return NullValue();
     const std::size_t begin = row == 0 ? 0 : c.ends[row - 1];
     return std::string_view(c.bytes.data() + begin, c.ends[row] - begin);
 }
@@ -106,7 +109,8 @@ void OdbcBatch::LayOut(std::vector<BoundArray>& arrays) const {
         for (std::size_t row = 0; row < Rows(); ++row) {
             const std::string_view value = Value(i, row);
             std::copy(value.begin(), value.end(), array.values.begin() + row * array.slot);
-            array.lengths[row] = static_cast<SQLLEN>(value.size());
+            array.lengths[row] =
+                IsNullValue(value) ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
         }
     }
 }
@@ -115,6 +119,7 @@ void OdbcBatch::Clear() {
     for (Column& column : columns_) {
         column.bytes.clear();
         column.ends.clear();
+        column.nulls.clear();
         column.longest = 0;
         column.scale = 0;
     }

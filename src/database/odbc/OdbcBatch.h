@@ -44,7 +44,7 @@ public:
     std::int64_t Tag(std::size_t row) const { return tags_[row]; }
     // The parameters of the batch's rows, without values: what a row-by-row send binds.
     std::span<const Parameter> Layout() const { return layout_; }
-    // A value as the driver is to get it, in the form of its column.
+    // A value as the driver is to get it, in the form of its column; NullValue() for NULL.
     std::string_view Value(std::size_t column, std::size_t row) const;
     TextForm Form(std::size_t column) const { return columns_[column].form; }
     // How a column's parameter is bound for every value the batch holds (BindingForParameter
@@ -70,6 +70,7 @@ private:
         TextForm form = TextForm::kUtf16;
         std::string bytes;              // the column's values one after another
         std::vector<std::size_t> ends;  // where each row's value ends in `bytes`
+        std::vector<bool> nulls;        // which rows' values are NULL (and take no bytes)
         std::size_t longest = 0;        // in code units of the form
         SQLSMALLINT scale = 0;          // the largest decimal scale
     };

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "database/WrappedColumns.h"
+#include "database/odbc/OdbcCatalog.h"
 #include "database/odbc/OdbcRowBlock.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
@@ -26,6 +27,7 @@ struct Described {
     SQLSMALLINT sqlType = 0;
     SQLULEN size = 0;
     std::string typeName;
+    std::optional<long> declaredLength;  // as the catalog declares it, where it was asked
 };
 
 // The result columns of an executed or prepared statement, as the driver describes them.
@@ -70,15 +72,16 @@ std::vector<Described> Describe(const OdbcStatementHandle& statement, bool withT
     return columns;
 }
 
-// What a database other than SQL Server declares for the columns that the select list wraps in
-// a trimming function: its driver describes RTRIM(column) as text of its own choosing (long
-// text for PostgreSQL, VARCHAR(255) for SQLite), so the same statement with the bare columns is
-// prepared, never run, and described instead. Nothing when the statement has no such item or
+// What a database other than SQL Server declares for the columns of the select list: its driver
+// describes RTRIM(column) as text of its own choosing (long text for PostgreSQL, VARCHAR(255)
+// for SQLite), so the same statement with the bare columns is prepared, never run, and
+// described instead; and where a character column's type name carries no length, the catalog
+// is asked for the declared one. Nothing when the statement has no column among its items or
 // the driver cannot describe a statement it has not run.
 std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSession> session,
                                                           const std::string& statement,
                                                           std::size_t columns) {
-    const auto probe = UnwrapColumnFunctions(statement, columns);
+    const auto probe = BareColumnReferences(statement, columns);
     if (!probe) return std::nullopt;
     try {
         OdbcStatementHandle handle(session);
@@ -88,6 +91,11 @@ std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSe
             return std::nullopt;
         auto described = Describe(handle, true);
         if (described.size() != columns) return std::nullopt;
+        for (std::size_t i = 0; i < described.size(); ++i) {
+            if (!LengthMissingFrom(described[i].typeName)) continue;
+            if (const auto base = BaseColumnOf(handle.Get(), static_cast<SQLUSMALLINT>(i + 1)))
+                described[i].declaredLength = CatalogDeclaredLength(session, *base);
+        }
         return described;
     } catch (const Error&) {
         return std::nullopt;  // only a better description; the statement's own still holds
@@ -113,9 +121,9 @@ OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& 
         ColumnInfo info;
         info.name = described[i].name;
         const Described& type = bare ? (*bare)[i] : described[i];
-        const FieldType field = asDeclared
-                                    ? FieldTypeAsDeclared(type.sqlType, type.size, type.typeName)
-                                    : FieldTypeFromSql(type.sqlType, type.size);
+        const FieldType field = asDeclared ? FieldTypeAsDeclared(type.sqlType, type.size,
+                                                                 type.typeName, type.declaredLength)
+                                           : FieldTypeFromSql(type.sqlType, type.size);
         info.type = field.type;
         info.definedSize = field.definedSize;
         columns_.push_back(std::move(info));

@@ -2,6 +2,8 @@
 
 #include "database/odbc/OdbcApi.h"
 
+#include "database/odbc/OdbcAlteredValue.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -30,10 +32,14 @@ inline bool CountLaterResults(SQLHSTMT statement, std::optional<std::int64_t>& s
 }
 
 // Runs a prepared statement whose parameters are bound and adds the rows of every result it
-// gives to `stored`. False when the statement, or any result after its first, is refused. The
-// cursor is closed either way.
+// gives to `stored`. False when the statement, or any result after its first, is refused, or
+// when the database says it changed a value. The cursor is closed either way.
 inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
-    bool written = SQL_SUCCEEDED(SQLExecute(statement));
+    const SQLRETURN result = SQLExecute(statement);
+    // A value the database changed instead of refusing it counts as a refusal.
+    bool written =
+        SQL_SUCCEEDED(result) &&
+        !(result == SQL_SUCCESS_WITH_INFO && AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement));
     if (written) {
         AddRowCount(stored, statement);
         written = CountLaterResults(statement, stored);

@@ -62,8 +62,8 @@ void OdbcSession::LearnDialect() {
     const std::string dbms = InfoText(Connection(), SQL_DBMS_NAME);
     sqlServer_ = dbms == "Microsoft SQL Server";
     postgres_ = dbms == "PostgreSQL";
-    if ((dbms == "MariaDB" || dbms == "MySQL") && SpeaksUtf8(Connection()))
-        textForm_ = TextForm::kUtf8;
+    warningsApart_ = dbms == "MariaDB" || dbms == "MySQL";
+    if (warningsApart_ && SpeaksUtf8(Connection())) textForm_ = TextForm::kUtf8;
     const std::string quote = InfoText(Connection(), SQL_IDENTIFIER_QUOTE_CHAR);
     // SQL Server reads square brackets in every setting, double quotes only with
     // QUOTED_IDENTIFIER on. A driver whose quote is a blank (no quoting) or more than one

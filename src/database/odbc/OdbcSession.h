@@ -42,6 +42,9 @@ public:
     bool IsSqlServer() const { return sqlServer_; }
     // A PostgreSQL server, whose driver sends parameter arrays one row per round trip.
     bool IsPostgres() const { return postgres_; }
+    // A MariaDB or MySQL server, which keeps the warnings of a statement (a value it cut to
+    // fit, say) in a list of its own that its driver does not pass on.
+    bool ListsWarningsApart() const { return warningsApart_; }
     // How text values go to the driver and come back. UTF-8 on a MariaDB or MySQL connection
     // that reads and writes utf8mb4: its driver converts every UTF-16 value through iconv,
     // most of its time on a long run, and hands UTF-8 over as it is. UTF-16 everywhere else.
@@ -83,6 +86,7 @@ private:
     bool connected_ = false;
     bool sqlServer_ = false;
     bool postgres_ = false;
+    bool warningsApart_ = false;
     TextForm textForm_ = TextForm::kUtf16;
     char quote_ = 0;                       // 0: names stay in square brackets
     std::vector<OdbcHandle*> statements_;  // the open statements, owned by their holders

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "database/DataType.h"
+#include "database/NullValue.h"
 #include "database/RowError.h"
+#include "database/odbc/OdbcAlteredValue.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
@@ -72,10 +74,12 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
                                           " parameter markers but the command has " +
                                           std::to_string(parameters.size()) + " parameters");
     values_.resize(parameters.size());
+    nulls_.resize(parameters.size());
     lengths_.resize(parameters.size());
     // A batch that fails is rolled back before its rows go again one by one: without
     // transactions that cannot be done, so every row goes at once.
-    useArrays_ = batchRows_ > 0 && HasTransactions(statement_.Session().Connection());
+    transactions_ = HasTransactions(statement_.Session().Connection());
+    useArrays_ = batchRows_ > 0 && transactions_;
     // psqlODBC takes parameter arrays but sends them one row per round trip; one INSERT of
     // many rows goes in one. The other drivers at hand send arrays whole (MariaDB's was
     // measured faster with arrays than with INSERTs of many rows), so they keep them.
@@ -132,7 +136,7 @@ void OdbcStatement::CheckCount(std::span<const Parameter> parameters) const {
 
 std::span<const std::string_view> OdbcStatement::ViewsOf(std::span<const Parameter> parameters) {
     views_.clear();
-    for (const Parameter& p : parameters) views_.emplace_back(p.Value);
+    for (const Parameter& p : parameters) views_.emplace_back(ValueView(p));
     return views_;
 }
 
@@ -172,6 +176,7 @@ void OdbcStatement::Convert(std::span<const Parameter> parameters,
                             std::span<const std::string_view> values) {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         values_[i].clear();
+        nulls_[i] = IsNullValue(values[i]);
         const TextForm form = ParameterForm(parameters[i].Type, session_->TextValues());
         if (const std::size_t bad = AppendForDriver(values[i], form, values_[i], scratch_);
             bad != kValidUtf8)
@@ -189,7 +194,8 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
         const ParameterBinding binding =
             BindingForParameter(parameter.Type, parameter.Size, value.size() / UnitBytes(form),
                                 ScaleOf(parameter.Type, value, form), parameter.Name);
-        lengths_[i] = static_cast<SQLLEN>(value.size());
+        const auto bytes = static_cast<SQLLEN>(value.size());
+        lengths_[i] = nulls_[i] ? SQL_NULL_DATA : bytes;
         // A terminator behind the value, for drivers that look for one: a std::string keeps
         // one zero byte there, and a UTF-16 value gets a second.
         if (form == TextForm::kUtf16) value.push_back('\0');
@@ -197,19 +203,69 @@ void OdbcStatement::BindAndRun(std::span<const Parameter> layout) {
             SQLBindParameter(statement_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
                              CTypeOf(form), binding.sqlType, binding.columnSize,
                              binding.decimalDigits, values_[i].data(),
-                             lengths_[i] + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
+                             bytes + static_cast<SQLLEN>(UnitBytes(form)), &lengths_[i]),
             "the ODBC driver could not bind the parameter '" + parameter.Name + "'");
     }
-    const SQLRETURN result = SQLExecute(statement_.Get());
-    // SQL_NO_DATA: a statement that touched no row, which is no failure.
-    if (result != SQL_NO_DATA) {
-        statement_.Check(result, "the ODBC driver could not run the statement");
-        AddRowCount(rowsStored_, statement_.Get());
+    // The row goes in a transaction of its own where the connection has them, so that a value
+    // the database changed instead of refusing it refuses the row with nothing of it written.
+    // Without one the row is refused all the same, but stays written as the database changed it.
+    const SQLHDBC connection = session_->Connection();
+    const bool held =
+        transactions_ && SQL_SUCCEEDED(SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT,
+                                                          AsPointer(SQL_AUTOCOMMIT_OFF), 0));
+    std::optional<std::int64_t> stored = 0;
+    std::optional<std::string> altered;
+    try {
+        const SQLRETURN result = SQLExecute(statement_.Get());
+        // Read before any other call on the handle, which would clear them.
+        if (result == SQL_SUCCESS_WITH_INFO)
+            altered = AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement_.Get());
+        // SQL_NO_DATA: a statement that touched no row, which is no failure.
+        if (result != SQL_NO_DATA) {
+            statement_.Check(result, "the ODBC driver could not run the statement");
+            AddRowCount(stored, statement_.Get());
+        }
+        DiscardResults(stored);
+        if (!altered && session_->ListsWarningsApart())
+            altered = AlteredValueInServerWarnings(session_);
+    } catch (...) {
+        if (held) EndRowTransaction(false);
+        throw;
     }
-    DiscardResults();
+    if (held) EndRowTransaction(!altered);
+    if (altered)
+        throw Error(Error::kDatabase,
+                    "the database changed a value of the row instead of refusing it: " +
+                        session_->Mask().Apply(*altered) +
+                        (held ? ""
+                              : " (the row stays written as changed: the connection could not "
+                                "hold it in a transaction)"));
+    if (rowsStored_ && stored)
+        *rowsStored_ += *stored;
+    else
+        rowsStored_.reset();
 }
 
-void OdbcStatement::DiscardResults() {
+void OdbcStatement::EndRowTransaction(bool commit) {
+    const SQLHDBC connection = session_->Connection();
+    const SecretMask& mask = session_->Mask();
+    if (commit && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) {
+        Error error =
+            OdbcError("the ODBC driver could not commit the row", SQL_HANDLE_DBC, connection, mask);
+        EndRowTransaction(false);
+        throw error;
+    }
+    // Autocommit stays off where the rollback fails: turning it on would commit the row.
+    if (!commit && !SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK)))
+        ThrowOdbcError("the ODBC driver could not roll back a row", SQL_HANDLE_DBC, connection,
+                       mask);
+    if (!SQL_SUCCEEDED(
+            SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, AsPointer(SQL_AUTOCOMMIT_ON), 0)))
+        ThrowOdbcError("the ODBC driver could not return to autocommit after a row", SQL_HANDLE_DBC,
+                       connection, mask);
+}
+
+void OdbcStatement::DiscardResults(std::optional<std::int64_t>& stored) {
     // A server reports some failures (a trigger's, a later statement's) with the results that
     // follow the first one; walking them makes every refusal reach the caller. A driver that
     // counts the rows of each parameter set apart gives each count as a result of its own.
@@ -217,7 +273,7 @@ void OdbcStatement::DiscardResults() {
         const SQLRETURN result = SQLMoreResults(statement_.Get());
         if (result == SQL_NO_DATA) break;
         statement_.Check(result, "the ODBC driver reported a failure after the statement ran");
-        AddRowCount(rowsStored_, statement_.Get());
+        AddRowCount(stored, statement_.Get());
     }
     SQLFreeStmt(statement_.Get(), SQL_CLOSE);
 }
@@ -372,6 +428,15 @@ bool OdbcStatement::ExecuteArray() {
     }
 
     const SQLRETURN result = SQLExecute(statement);
+    // A value the database changed instead of refusing it refuses its row: the batch goes
+    // again one by one, where that row is found and named. So does a batch with a row whose
+    // information no record explains. Read before any other call on the handle clears them.
+    const bool rowWithInfo = std::any_of(statuses_.begin(), statuses_.end(), [](SQLUSMALLINT s) {
+        return s == SQL_PARAM_SUCCESS_WITH_INFO;
+    });
+    const bool altered = (result == SQL_SUCCESS_WITH_INFO || rowWithInfo) &&
+                         (AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement) ||
+                          (rowWithInfo && !HasDiagnostics(SQL_HANDLE_STMT, statement)));
     arrayRows_ = 0;
     if (SQL_SUCCEEDED(result)) AddRowCount(arrayRows_, statement);
     // A driver that took the array but counts none of its rows sends the first row only, or
@@ -382,7 +447,7 @@ bool OdbcStatement::ExecuteArray() {
     // and a driver that gives none leaves the batch to go one by one.
     const bool statusesGiven = std::any_of(statuses_.begin(), statuses_.end(),
                                            [](SQLUSMALLINT s) { return s != SQL_PARAM_UNUSED; });
-    bool written = useArrays_ &&
+    bool written = useArrays_ && !altered &&
                    (result == SQL_SUCCESS || result == SQL_NO_DATA ||
                     (result == SQL_SUCCESS_WITH_INFO && statusesGiven)) &&
                    processed_ == rows &&
@@ -390,6 +455,13 @@ bool OdbcStatement::ExecuteArray() {
     // A refusal may also come with a result after the first.
     if (written) written = CountLaterResults(statement, arrayRows_);
     SQLFreeStmt(statement, SQL_CLOSE);
+    if (written && session_->ListsWarningsApart()) {
+        try {
+            written = !AlteredValueInServerWarnings(session_);
+        } catch (const Error&) {
+            written = false;  // the rows going one by one tell what the list could not
+        }
+    }
     return written;
 }
 
@@ -545,7 +617,8 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
             std::memcpy(slot, value.data(), value.size());
             // The terminator some drivers look for.
             std::memset(slot + value.size(), 0, UnitBytes(column.form));
-            insert.lengths[row * columns + c] = static_cast<SQLLEN>(value.size());
+            insert.lengths[row * columns + c] =
+                IsNullValue(value) ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
         }
     }
     const bool written = ExecuteCountingRows(insert.handle->Get(), stored);
@@ -556,8 +629,11 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
 void OdbcStatement::SendOneByOne(std::size_t first) {
     const std::span<const Parameter> layout = sending_.Layout();
     for (std::size_t row = first; row < sending_.Rows(); ++row) {
-        for (std::size_t column = 0; column < layout.size(); ++column)
-            values_[column].assign(sending_.Value(column, row));
+        for (std::size_t column = 0; column < layout.size(); ++column) {
+            const std::string_view value = sending_.Value(column, row);
+            values_[column].assign(value);
+            nulls_[column] = IsNullValue(value);
+        }
         try {
             BindAndRun(layout);
         } catch (const Error& error) {

@@ -75,8 +75,12 @@ private:
     void ExecuteNow(std::span<const Parameter> parameters,
                     std::span<const std::string_view> values);
     void Convert(std::span<const Parameter> parameters, std::span<const std::string_view> values);
+    // Binds the row in `values_` and runs it, refusing it (Error) where the database changed a
+    // value instead (see OdbcAlteredValue).
     void BindAndRun(std::span<const Parameter> layout);
-    void DiscardResults();
+    // Commits or rolls back the transaction a row was sent in, and returns to autocommit.
+    void EndRowTransaction(bool commit);
+    void DiscardResults(std::optional<std::int64_t>& stored);
 
     // Hands the kept rows over to be sent (see Send) and forgets them, whatever happens;
     // RowError for a refused row of the batch sent before, whose failure comes out here.
@@ -156,11 +160,13 @@ private:
     // How each column of the current batch is to be bound; set when the batch is sent.
     std::vector<MultiRowBinding> batchBindings_;
     std::size_t batchRows_;
+    bool transactions_ = false;  // the connection has transactions
     // Whether kept rows go as arrays: the driver has transactions and has taken every array
     // so far. Read while a batch is in flight on the sending thread, which may clear it.
     std::atomic<bool> useArrays_ = false;
     // The values of the current row; the driver reads them during SQLExecute.
     std::vector<std::string> values_;      // each in the form of its parameter (ParameterForm)
+    std::vector<bool> nulls_;              // which of them go as NULL
     std::vector<std::string_view> views_;  // the values of the parameters handed over
     std::u16string scratch_;
     std::vector<SQLLEN> lengths_;

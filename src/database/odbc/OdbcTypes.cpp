@@ -121,15 +121,27 @@ bool IsLong(int type) {
 
 }  // namespace
 
-FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName) {
+bool LengthMissingFrom(std::string_view typeName) {
+    const FieldType declared = FieldTypeFromDeclaration(typeName);
+    return IsCharacterType(declared.type) && !IsLong(declared.type) && declared.definedSize == 0;
+}
+
+FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName,
+                              std::optional<long> declaredLength) {
     const FieldType described = FieldTypeFromSql(sqlType, columnSize);
     if (!IsCharacterType(described.type) || typeName.empty()) return described;
     const FieldType declared = FieldTypeFromDeclaration(typeName);
     if (!IsCharacterType(declared.type)) return described;
     if (IsLong(declared.type)) return {declared.type, 0};
     if (declared.definedSize > 0) return declared;
-    // A name without its length ("varchar" as most drivers give it): the described size.
+    // A name without its length ("varchar", as most drivers give it): the length the catalog
+    // declares, where it could be asked.
+    if (declaredLength) return {declared.type, *declaredLength};
+    // Else the described size. A driver describes a column wider than it gives a varchar as
+    // (psqlODBC's MaxVarcharSize, 255 for the SQLite driver) as a long type, with the declared
+    // length still as its size; only a long type without one is long.
     if (IsLong(described.type)) {
+        if (!Unlimited(columnSize)) return {declared.type, static_cast<long>(columnSize)};
         const bool wide = declared.type == adWChar || declared.type == adVarWChar;
         return {wide ? adLongVarWChar : adLongVarChar, 0};
     }

@@ -2,6 +2,7 @@
 
 #include "database/odbc/OdbcApi.h"
 
+#include <optional>
 #include <string_view>
 
 #include "database/DeclaredType.h"
@@ -20,12 +21,19 @@ FieldType FieldTypeFromSql(SQLSMALLINT sqlType, SQLULEN columnSize);
 
 // The same for a database other than SQL Server, whose drivers describe a column by what they
 // deliver rather than by its declaration: MariaDB's Unicode driver gives a VARCHAR(4) as a wide
-// varchar, the SQLite driver a CHAR(4) as a varchar, and a TEXT column has some size of the
-// driver's. A character column therefore takes the type its declared type name (`typeName`, as
-// SQL_DESC_TYPE_NAME gives it) stands for, as the SQLite backend types a declared column, with
-// the declared length or else the described size; a long text type has no defined size. Every
-// other column is typed as FieldTypeFromSql types it.
-FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName);
+// varchar, the SQLite driver a CHAR(4) as a varchar, psqlODBC a VARCHAR(256) as a long varchar,
+// and a TEXT column has some size of the driver's. A character column therefore takes the type
+// its declared type name (`typeName`, as SQL_DESC_TYPE_NAME gives it) stands for, as the SQLite
+// backend types a declared column, with the length the name declares, else the one the
+// database's catalog declares (`declaredLength`, see CatalogDeclaredLength), else the described
+// size; a long text type has no defined size. Every other column is typed as FieldTypeFromSql
+// types it.
+FieldType FieldTypeAsDeclared(SQLSMALLINT sqlType, SQLULEN columnSize, std::string_view typeName,
+                              std::optional<long> declaredLength = std::nullopt);
+
+// Whether a declared type name is of a character type that takes a length and names none
+// ("varchar", "CHAR"): its length is then to be asked of the catalog.
+bool LengthMissingFrom(std::string_view typeName);
 
 struct ParameterBinding {
     SQLSMALLINT sqlType = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/NullValue.h"
 #include "database/SqlLexer.h"
 
 namespace levelizer::database {
@@ -37,9 +38,12 @@ Unit UnitAt(const char* at) {
 template <typename Unit>
 void AppendArrayLiteralOf(std::span<const std::string_view> values, std::string& literal) {
     std::size_t units = 2 + (values.empty() ? 0 : 3 * values.size() - 1);
-    for (const std::string_view value : values)
+    for (const std::string_view value : values) {
+        // NULL stands bare where a value stands in its two quotes.
+        if (IsNullValue(value)) units += 2;
         for (std::size_t i = 0; i < value.size(); i += sizeof(Unit))
             units += NeedsEscape(UnitAt<Unit>(value.data() + i)) ? 2 : 1;
+    }
     const std::size_t start = literal.size();
     literal.resize(start + units * sizeof(Unit));
     char* out = literal.data() + start;
@@ -50,8 +54,12 @@ void AppendArrayLiteralOf(std::span<const std::string_view> values, std::string&
     put(Unit{'{'});
     for (std::size_t v = 0; v < values.size(); ++v) {
         if (v) put(Unit{','});
-        put(Unit{'"'});
         const std::string_view value = values[v];
+        if (IsNullValue(value)) {
+            for (const char c : std::string_view("NULL")) put(static_cast<Unit>(c));
+            continue;
+        }
+        put(Unit{'"'});
         for (std::size_t i = 0; i < value.size(); i += sizeof(Unit)) {
             const Unit unit = UnitAt<Unit>(value.data() + i);
             if (NeedsEscape(unit)) put(Unit{'\\'});

@@ -42,8 +42,8 @@ private:
 
 // Appends to `literal` the array literal the server reads as these values: each element in
 // double quotes, with a double quote or backslash inside escaped by a backslash, so that no
-// value (braces, commas, "NULL", blanks) is read as anything but itself. `values` are in the
-// driver's `form`, and so is what is appended.
+// value (braces, commas, "NULL", blanks) is read as anything but itself; NullValue() is the
+// bare NULL. `values` are in the driver's `form`, and so is what is appended.
 void AppendArrayLiteral(std::span<const std::string_view> values, TextForm form,
                         std::string& literal);
 

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "database/BracketNames.h"
+#include "database/NullValue.h"
 #include "database/sqlite/TypedValue.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
@@ -32,24 +33,19 @@ void SqliteCommand::Run(std::span<const Parameter> parameters, ValueOf valueOf) 
         if (text.size() > static_cast<std::size_t>(INT_MAX))
             throw Error(Error::kDatabase,
                         "the value of the parameter " + parameter.Name + " is too long");
-        TypedValue value;
-        try {
-            value = ValueForType(parameter.Type, text, parameter.Name);
-        } catch (const Error& error) {
-            // Refused as the database refuses a row: the rows before it are committed first.
-            const std::string what = "the SQLite database refused the row";
-            if (writes_)
-                throw Error(Error::kDatabase, session_->AfterFailedWrite(what, error.Text()));
-            throw;
-        }
         int rc;
-        if (const auto* number = std::get_if<std::int64_t>(&value))
-            rc = sqlite3_bind_int64(stmt, i + 1, *number);
-        else if (const auto* real = std::get_if<double>(&value))
-            rc = sqlite3_bind_double(stmt, i + 1, *real);
-        else
-            rc = sqlite3_bind_text(stmt, i + 1, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_STATIC);
+        if (IsNullValue(text)) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            const TypedValue value = ValueForType(parameter.Type, text);
+            if (const auto* number = std::get_if<std::int64_t>(&value))
+                rc = sqlite3_bind_int64(stmt, i + 1, *number);
+            else if (const auto* real = std::get_if<double>(&value))
+                rc = sqlite3_bind_double(stmt, i + 1, *real);
+            else
+                rc = sqlite3_bind_text(stmt, i + 1, text.data(), static_cast<int>(text.size()),
+                                       SQLITE_STATIC);
+        }
         if (rc != SQLITE_OK)
             ThrowSqliteError("cannot bind the parameter " + parameter.Name, sqlite3_errmsg(db));
     }
@@ -74,13 +70,14 @@ void SqliteCommand::Run(std::span<const Parameter> parameters, ValueOf valueOf) 
 }
 
 void SqliteCommand::Execute(std::span<const Parameter> parameters) {
-    Run(parameters, [&](std::size_t i) { return std::string_view(parameters[i].Value); });
+    Run(parameters, [&](std::size_t i) { return ValueView(parameters[i]); });
 }
 
 void SqliteCommand::ExecuteDeferred(std::span<const Parameter> parameters,
                                     std::span<const std::string_view> values, std::int64_t row) {
     static_cast<void>(row);
-    // A view without data binds as an empty text: a null pointer would bind NULL.
+    // A view without data binds as an empty text: a null pointer would bind NULL. NullValue()
+    // binds NULL.
     Run(parameters,
         [&](std::size_t i) { return values[i].data() ? values[i] : std::string_view(""); });
 }

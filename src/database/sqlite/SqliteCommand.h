@@ -15,12 +15,11 @@ namespace levelizer::database::sqlite {
 
 // A statement prepared once and executed with new parameter values each time.
 //
-// Values arrive as text and are converted to the parameter's Type, as a server converts them:
-// the integer types are bound as integers and the floating types as doubles, so that a column
-// without a declared type holds the number a server's column would, and a text that is no
-// such number is a refused row (see TypedValue). Every other type is bound as the text itself,
-// without a copy (SQLITE_STATIC): the parameters outlive the step, and every Execute binds
-// every marker again before it steps.
+// Values arrive as text and are bound as TypedValue says: a text that is exactly how SQLite
+// writes a number of the parameter's integer or floating type as that number, every other
+// text as the text itself, without a copy (SQLITE_STATIC): the parameters outlive the step,
+// and every Execute binds every marker again before it steps. NullValue() and a Parameter
+// marked IsNull are bound as NULL.
 class SqliteCommand : public BackendStatement {
 public:
     SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement);

@@ -1,20 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <variant>
 
 namespace levelizer::database::sqlite {
 
-// What a parameter's text value becomes for its data type, as a server converts the text of a
-// parameter to the parameter's type: a whole number for the integer types (within the type's
-// range), a finite number for the floating types, and the text itself for every other type.
-// Blanks around a number are allowed, as the servers allow them.
+// What a parameter's text value is bound as for its data type. A text that is exactly what
+// SQLite writes for a number of the parameter's kind (a whole number for the integer types,
+// a floating one for the floating types) is bound as that number, so that a column without a
+// declared type holds the number a server's column would, and a text column the very same
+// text. Every other text is bound as the text itself: the column keeps it or converts it by
+// its own affinity, just as it takes the same text in an INSERT of SQLite's own (a column
+// declared INTEGER holds 'A' or ' 7' as text). So no value that SQLite takes is refused.
 using TypedValue = std::variant<std::string_view, std::int64_t, double>;
 
-// Throws Error (type mismatch) naming the parameter and the value when the text is no number
-// of its type, as a server refuses such a row.
-TypedValue ValueForType(int type, std::string_view text, const std::string& parameterName);
+TypedValue ValueForType(int type, std::string_view text);
 
 }  // namespace levelizer::database::sqlite

@@ -104,6 +104,36 @@ TEST(OdbcSqlite, ReadsRowsWithFieldInformationAndNulls) {
     EXPECT_TRUE(rs.Eof());
 }
 
+// Past 255 characters the SQLite driver describes a character column as a long one: the
+// declared length comes from the catalog then, of the very column a result column shows (not
+// of one that happens to be named like its alias, nor of a table whose name matches the first
+// one's as a pattern), and a declaration without a length has none, as on SQLite itself.
+TEST(OdbcSqlite, CharacterColumnsOfEveryWidthHaveTheirDeclaredLength) {
+    TempSqliteDb db(
+        {"CREATE TABLE \"Lv_1\" (Code VARCHAR(256), Alias VARCHAR(9), Wide NCHAR(1000),"
+         " Open VARCHAR, Name VARCHAR(40000))",
+         "CREATE TABLE LvX1 (Code VARCHAR(7), Wide NCHAR(8))",
+         "INSERT INTO \"Lv_1\" VALUES ('A', 'b', 'c', 'd', 'e')"});
+    auto cn = OpenOdbc(DriverFor(db));
+    Recordset rs;
+    rs.Open(
+        "SELECT RTRIM([Code]) AS Alias, [Wide] AS W, RTRIM([Open]) AS O, [Name] AS N "
+        "FROM [Lv_1]",
+        *cn);
+    struct Case {
+        const char* field;
+        int type;
+        long size;
+    } cases[] = {{"Alias", adVarChar, 256},
+                 {"W", adWChar, 1000},
+                 {"O", adVarChar, 0},
+                 {"N", adVarChar, 40000}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rs.Fields(c.field).Type(), c.type) << c.field;
+        EXPECT_EQ(rs.Fields(c.field).DefinedSize(), c.size) << c.field;
+    }
+}
+
 TEST(OdbcSqlite, ReadsLongValuesWholeAcrossPieces) {
     // The reader takes a value in pieces of 4095 characters: a surrogate pair cut between two
     // pieces and multibyte characters must come out whole.

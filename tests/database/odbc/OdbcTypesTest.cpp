@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "database/DataType.h"
 #include "platform/Error.h"
 
@@ -38,6 +41,44 @@ TEST(OdbcTypes, ColumnsOfUnlimitedLengthReportTheLongTypesAndSize) {
         EXPECT_EQ(field.type, c.type) << c.sqlType << " " << c.columnSize;
         EXPECT_EQ(field.definedSize, c.size) << c.sqlType << " " << c.columnSize;
     }
+}
+
+// A character column of another database than SQL Server takes its declared type: the length
+// its type name carries, else the one its catalog declares, else the described size, which
+// drivers give with a long type for a column wider than their varchar (psqlODBC, the SQLite
+// driver). Only a long declaration, or a long type without a size, has no defined size.
+TEST(OdbcTypes, CharacterColumnsTakeTheirDeclaredLengthWhateverTheDriverDescribes) {
+    struct Case {
+        SQLSMALLINT sqlType;
+        SQLULEN columnSize;
+        const char* typeName;
+        std::optional<long> catalog;
+        int type;
+        long size;
+    } cases[] = {
+        {SQL_LONGVARCHAR, 256, "varchar", 256, adVarChar, 256},
+        {SQL_LONGVARCHAR, 40000, "varchar", 40000, adVarChar, 40000},
+        {SQL_LONGVARCHAR, 1000, "varchar", std::nullopt, adVarChar, 1000},
+        {SQL_LONGVARCHAR, 300, "CHAR", std::nullopt, adChar, 300},
+        {SQL_LONGVARCHAR, 300, "NVARCHAR", 300, adVarWChar, 300},
+        {SQL_VARCHAR, 255, "VARCHAR", 0, adVarChar, 0},  // declared without a length
+        {SQL_WVARCHAR, 4, "varchar", std::nullopt, adVarChar, 4},
+        {SQL_VARCHAR, 10, "VARCHAR(12)", 5, adVarChar, 12},
+        {SQL_LONGVARCHAR, 8190, "text", 8190, adLongVarChar, 0},
+        {SQL_LONGVARCHAR, 0, "varchar", std::nullopt, adLongVarChar, 0},
+        {SQL_WLONGVARCHAR, 1073741823, "nvarchar", std::nullopt, adLongVarWChar, 0},
+        {SQL_INTEGER, 10, "int4", std::nullopt, adInteger, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typeName) + " " + std::to_string(c.columnSize));
+        const FieldType field = FieldTypeAsDeclared(c.sqlType, c.columnSize, c.typeName, c.catalog);
+        EXPECT_EQ(field.type, c.type);
+        EXPECT_EQ(field.definedSize, c.size);
+    }
+    for (const char* name : {"varchar", "CHAR", "bpchar", "nvarchar", "character varying"})
+        EXPECT_TRUE(LengthMissingFrom(name)) << name;
+    for (const char* name : {"VARCHAR(255)", "text", "TEXT", "int4", "date", ""})
+        EXPECT_FALSE(LengthMissingFrom(name)) << name;
 }
 
 TEST(OdbcTypes, ParametersBindWithTheirSizeOrTheValuesLength) {

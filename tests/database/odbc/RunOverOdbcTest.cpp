@@ -19,6 +19,7 @@
 #include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcTestEnvironment.h"
 #include "output/InsertBalancedRow.h"
+#include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
@@ -152,6 +153,160 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
     EXPECT_EQ(written[1799][0], "N1800");
     EXPECT_EQ(written[2500], (Row{"P2", "P1", "P1", " ", " "}));
     EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path()));
+}
+
+// What a run ends with, on either road: its status and log and the output table's rows, or
+// the number of the error that ended it.
+struct RoadOutcome {
+    std::optional<std::string> status;
+    std::optional<std::string> log;
+    std::vector<Row> rows;
+    int error = 0;
+    bool operator==(const RoadOutcome&) const = default;
+};
+
+// The same tables give the same rows, or the same failure, through the SQLite ODBC driver as
+// on the SQLite backend: keys of no character type, whose top record's parent is written as
+// NULL (with two-part keys its first part); key columns of every width, whose top record's
+// parent is that width of underscores; and what a run cannot take or the table refuses.
+TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> tables;  // Src with its rows, and Dst
+        const char* child;
+        const char* parent;
+        const char* description;
+        const char* status;
+        int error;                          // the error that ends the run; 0: none
+        std::optional<std::string> filler;  // the first row's parent column, after SUCCESS
+    };
+    // Character keys `width` wide (0: of no declared length), a top record by NULL and one by
+    // the width's underscores (three where the width is none, which are a key then).
+    const auto WideKeys = [](const char* what, const std::string& childType,
+                             const std::string& parentType, int width) {
+        const std::string underscores(static_cast<std::size_t>(width ? width : 3), '_');
+        return Case{what,
+                    {"CREATE TABLE Src (Code " + childType + ", Parent " + parentType + ")",
+                     "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', '" + underscores +
+                         "'), ('D', 'C')",
+                     "CREATE TABLE Dst (Code TEXT, Parent TEXT, Level_1 TEXT, Prefix_1 TEXT, "
+                     "Level_2 TEXT, Prefix_2 TEXT, Child_Prefix TEXT)"},
+                    "Code",
+                    "Parent",
+                    "",
+                    "SUCCESS",
+                    0,
+                    std::string(static_cast<std::size_t>(width), '_')};
+    };
+    const Case cases[] = {
+        {"integer keys",
+         {"CREATE TABLE Src (Id INTEGER, Boss INTEGER, Name TEXT)",
+          "INSERT INTO Src VALUES (1, NULL, 'Ada'), (2, 1, 'Bob'), (3, 2, 'Cy'), (4, 9, 'Di')",
+          "CREATE TABLE Dst (Id INTEGER, Boss INTEGER, Level_1 INTEGER, Prefix_1 TEXT, "
+          "Level_2 INTEGER, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Id",
+         "Boss",
+         "",
+         "SUCCESS",
+         0,
+         std::nullopt},
+        {"integer keys into text columns",
+         {"CREATE TABLE Src (Id BIGINT, Boss BIGINT)",
+          "INSERT INTO Src VALUES (9000000000, NULL), (7, 9000000000)",
+          "CREATE TABLE Dst (Id TEXT, Boss TEXT, Level_1 TEXT, Prefix_1 TEXT, "
+          "Level_2 TEXT, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Id",
+         "Boss",
+         "",
+         "SUCCESS",
+         0,
+         std::nullopt},
+        {"date keys",
+         {"CREATE TABLE Src (Day DATE, Prev DATE)",
+          "INSERT INTO Src VALUES ('2024-01-01', NULL), ('2024-01-02', '2024-01-01')",
+          "CREATE TABLE Dst (Day DATE, Prev DATE, Level_1 DATE, Prefix_1 TEXT, "
+          "Level_2 DATE, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Day",
+         "Prev",
+         "",
+         "SUCCESS",
+         0,
+         std::nullopt},
+        {"two-part keys, the first part an integer",
+         {"CREATE TABLE Src (Co INTEGER, Sub "
+          "VARCHAR(2), PCo INTEGER, PSub VARCHAR(2))",
+          "INSERT INTO Src VALUES (1, 'a', NULL, NULL), (1, 'b', 1, 'a'), (3, 'z', NULL, 'q')",
+          "CREATE TABLE Dst (Co INTEGER, Sub TEXT, PCo INTEGER, PSub TEXT, Level_1ColOne "
+          "INTEGER, Level_1ColTwo TEXT, Prefix_1 TEXT, Level_2ColOne INTEGER, Level_2ColTwo "
+          "TEXT, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Co,Sub",
+         "PCo,PSub",
+         "",
+         "SUCCESS",
+         0,
+         std::nullopt},
+        {"a parent column that takes no NULL",
+         {"CREATE TABLE Src (Id INTEGER, Boss INTEGER)", "INSERT INTO Src VALUES (1, NULL), (2, 1)",
+          "CREATE TABLE Dst (Id INTEGER, Boss INTEGER NOT NULL, Level_1 INTEGER, Prefix_1 "
+          "TEXT, Level_2 INTEGER, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Id",
+         "Boss",
+         "",
+         "FAILURE",
+         0,
+         std::nullopt},
+        WideKeys("keys of 255 characters", "VARCHAR(255)", "VARCHAR(255)", 255),
+        WideKeys("keys of 256 characters", "VARCHAR(256)", "VARCHAR(256)", 256),
+        WideKeys("keys of 1000 characters", "VARCHAR(1000)", "CHAR(1000)", 1000),
+        WideKeys("keys declared without a length", "VARCHAR", "VARCHAR", 0),
+        {"a description too wide for a run",
+         {"CREATE TABLE Src (Code VARCHAR(4), Parent "
+          "VARCHAR(4), Name VARCHAR(40000))",
+          "INSERT INTO Src VALUES ('A', NULL, 'x')",
+          "CREATE TABLE Dst (Code TEXT, Parent TEXT, Name TEXT, Level_1 TEXT, Desc_1 TEXT, "
+          "Prefix_1 TEXT, Level_2 TEXT, Desc_2 TEXT, Prefix_2 TEXT, Child_Prefix TEXT)"},
+         "Code",
+         "Parent",
+         "Name",
+         "FAILURE",
+         Error::kOverflow,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](const std::string& road) {
+            TempSqliteDb db;
+            for (const std::string& sql : c.tables) db.Exec(sql);
+            RunSettings settings = FlatRun((db.Folder() / "TRVL3.txt").string(),
+                                           road == "odbc" ? DataSourceFor(db) : "sqlite",
+                                           road == "odbc" ? "" : db.Path());
+            settings.IncludeParents = true;
+            settings.ChildColumn = c.child;
+            settings.ParentColumn = c.parent;
+            settings.DescColumn = c.description;
+            RoadOutcome outcome;
+            ScopedRecordingUserInterface ui;
+            try {
+                RunConversion(settings);
+            } catch (const Error& error) {
+                outcome.error = error.Number();
+            }
+            outcome.status = FileBytes(db.Folder() / "TRVL3.txt");
+            outcome.log = FileBytes(db.Folder() / "TRVL3.log");
+            outcome.rows = db.Query("SELECT * FROM Dst ORDER BY rowid");
+            return outcome;
+        };
+        const RoadOutcome embedded = run("sqlite");
+        EXPECT_EQ(embedded.status, c.status);
+        EXPECT_EQ(embedded.error, c.error);
+        EXPECT_EQ(run("odbc"), embedded);
+        if (embedded.status == "SUCCESS") {
+            ASSERT_FALSE(embedded.rows.empty());
+            // The parent column: the second, or with two-part keys the third.
+            const bool twoPart = std::string_view(c.child).find(',') != std::string_view::npos;
+            EXPECT_EQ(embedded.rows[0].at(twoPart ? 2 : 1), c.filler);
+        }
+    }
 }
 
 // A row that fails in the row insertion itself comes after the rows kept before it: a refused

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "database/DataType.h"
+#include "database/NullValue.h"
 #include "database/odbc/PostgresArrayInsert.h"
 
 namespace levelizer::database {
@@ -71,10 +73,11 @@ std::string AsUtf16Bytes(std::u16string_view text) {
 }
 
 // Every value comes back from the server as itself: quoted, so that braces, commas, blanks, an
-// empty text and the word NULL are values, with a quote or backslash escaped.
+// empty text and the word NULL are values, with a quote or backslash escaped; only a NULL
+// (std::nullopt here) is the bare NULL.
 TEST(UnnestInsert, ArrayLiteralKeepsEveryValueAsItIs) {
     struct Case {
-        std::vector<std::u16string> values;
+        std::vector<std::optional<std::u16string>> values;
         const char16_t* literal;
     } cases[] = {
         {{}, u"{}"},
@@ -86,19 +89,26 @@ TEST(UnnestInsert, ArrayLiteralKeepsEveryValueAsItIs) {
          u"{\"Zürich \U0001D11E\",\"line\nnext\ttab\"}"},
         // Units whose low byte is that of a quote or backslash are other characters.
         {{u"\u2222\u225C"}, u"{\"\u2222\u225C\"}"},
+        {{std::nullopt}, u"{NULL}"},
+        {{u"A", std::nullopt, u"", u"NULL", std::nullopt}, u"{\"A\",NULL,\"\",\"NULL\",NULL}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.literal));
-        std::vector<std::string> wide;
-        for (const auto& v : c.values) wide.push_back(AsUtf16Bytes(v));
-        const std::vector<std::string_view> wideViews(wide.begin(), wide.end());
+        // The texts are made first, so that the views of them stay where they are.
+        std::vector<std::string> wide, narrow;
+        for (const auto& v : c.values) {
+            wide.push_back(AsUtf16Bytes(v.value_or(u"")));
+            narrow.push_back(Utf16ToUtf8(v.value_or(u"")));
+        }
+        std::vector<std::string_view> wideViews, narrowViews;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            wideViews.push_back(c.values[i] ? std::string_view(wide[i]) : NullValue());
+            narrowViews.push_back(c.values[i] ? std::string_view(narrow[i]) : NullValue());
+        }
         std::string literal = "kept";
         AppendArrayLiteral(wideViews, TextForm::kUtf16, literal);
         EXPECT_EQ(literal, "kept" + AsUtf16Bytes(c.literal));
 
-        std::vector<std::string> narrow;
-        for (const auto& v : c.values) narrow.push_back(Utf16ToUtf8(v));
-        const std::vector<std::string_view> narrowViews(narrow.begin(), narrow.end());
         literal.clear();
         AppendArrayLiteral(narrowViews, TextForm::kUtf8, literal);
         EXPECT_EQ(literal, Utf16ToUtf8(c.literal));

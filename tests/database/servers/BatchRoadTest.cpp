@@ -66,14 +66,23 @@ protected:
     std::vector<Parameter> parameters_;
 };
 
+// A value the server cuts to fit instead of refusing it (MariaDB without strict mode) refuses
+// its row as the CHECK does: the server tells only in its list of warnings, the batch is rolled
+// back and goes again one by one, and the row that brought it is not written either.
 TEST_F(BatchRoad, EachBatchInOneStatementUpToTheBatchWithARefusedRow) {
     struct Case {
         long rows;
-        long refused;  // the row the CHECK refuses, 0: none
+        long refused;  // the row the CHECK refuses, or whose Code is too long; 0: none
         std::size_t batches;
-    } cases[] = {{1400, 0, 2}, {2500, 1500, 1}};
+        bool cutToFit;  // the server cuts a value too long instead of refusing it
+        const char* says;
+    } cases[] = {{1400, 0, 2, false, ""},
+                 {2500, 1500, 1, false, "could not run the statement"},
+                 {2500, 1500, 1, true, "changed a value of the row instead of refusing it"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
+        if (c.cutToFit && CurrentServer().Name() != "MariaDB") continue;
+        if (c.cutToFit) cn_.Backend().Prepare("SET SESSION sql_mode = ''", {})->Execute({});
         sql_.Exec({"DELETE FROM " + Q("Dst")});
         auto statement = cn_.Backend().Prepare(
             "INSERT INTO [Dst] ([Code], [Name], [Num], [Pad], [Note]) VALUES (?, ?, ?, ?, ?)",
@@ -81,7 +90,9 @@ TEST_F(BatchRoad, EachBatchInOneStatementUpToTheBatchWithARefusedRow) {
         long reported = 0;
         try {
             for (long row = 1; row <= c.rows; ++row) {
-                parameters_[0].Value = row == c.refused ? "R1500" : CodeOf(row);
+                parameters_[0].Value = row != c.refused ? CodeOf(row)
+                                       : c.cutToFit     ? "R1500 and then some"
+                                                        : "R1500";
                 parameters_[1].Value = NameOf(row);
                 parameters_[2].Value = std::to_string(row - 700);
                 parameters_[3].Value = row % 2 ? "ab" : "";
@@ -91,7 +102,7 @@ TEST_F(BatchRoad, EachBatchInOneStatementUpToTheBatchWithARefusedRow) {
             statement->Flush();
         } catch (const database::RowError& error) {
             reported = static_cast<long>(error.Row());
-            EXPECT_THAT(error.what(), ::testing::HasSubstr("could not run the statement"));
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.says));
         }
         EXPECT_EQ(reported, c.refused);
         EXPECT_EQ(dynamic_cast<database::OdbcStatement&>(*statement).BatchesSent(), c.batches);

@@ -128,19 +128,27 @@ TEST_F(ServerFailure, MissingTablesAndColumnsStopTheRunBeforeAnyRow) {
     }
 }
 
-// A row the server refuses ends the run as that record's failure; the rows before it stay.
+// A row the server refuses ends the run as that record's failure; the rows before it stay. So
+// does a row with a value the server changed instead of refusing it: a MariaDB without strict
+// mode cuts a value too long to its column's width, and says so only in its list of warnings.
 TEST_F(ServerFailure, RefusedRowKeepsTheRowsBeforeIt) {
     struct Case {
         const char* what;
         std::vector<Column> output;
         std::string extra;
+        std::string loginExtra = "";
+        const char* says = "could not run the statement";
     } cases[] = {
         {"a CHECK constraint", Output(), "CHECK (" + Q("Code") + " <> 'C')"},
         // C's key is made eight characters long, its output column two wide.
         {"a value too long", Output("VARCHAR(8)"), ""},
+        {"a value too long for a server that would cut it", Output("VARCHAR(8)"), "",
+         "INITSTMT=SET SESSION sql_mode='';",
+         "changed a value of the row instead of refusing it: [1265] Data truncated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.loginExtra.empty() && CurrentServer().Name() != "MariaDB") continue;
         Tables(c.output, c.extra,
                c.extra.empty() ? std::vector<Values>{{"A", std::nullopt},
                                                      {"B", "A"},
@@ -152,9 +160,11 @@ TEST_F(ServerFailure, RefusedRowKeepsTheRowsBeforeIt) {
             sql_.Exec({"ALTER TABLE " + Q("Dst") + (postgres ? " ALTER COLUMN " : " MODIFY ") +
                        Q("Code") + (postgres ? " TYPE" : "") + " VARCHAR(2)"});
         }
-        const RunResult result = Run();
+        const RunResult result =
+            Run(CurrentServer().PasswordLogin() + c.loginExtra, CurrentServer().Database());
         EXPECT_EQ(result.status, "FAILURE");
-        EXPECT_THAT(result.log.value_or(""), HasSubstr("Record could not be inserted!"));
+        EXPECT_EQ(result.log, "Record could not be inserted!Code'ParentCode");
+        EXPECT_THAT(result.process.err, HasSubstr(c.says));
         EXPECT_EQ(Codes(), (std::vector<ServerSql::Row>{{"A"}, {"B"}})) << result.process.err;
     }
 }

@@ -1,9 +1,12 @@
 // Whole runs of the binary against the test server, each compared row for row and byte for
 // byte with the run of the same switches on a SQLite file that holds the same tables: the same
 // input table with the same declared column types gives the same output rows on every
-// database.
+// database, or ends with the same failure.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "database/TempSqliteDb.h"
 #include "database/servers/ServerRun.h"
@@ -24,6 +27,11 @@ struct Case {
     std::string loginExtra = "";
     // Statements the server runs before the tables are made.
     std::vector<std::string> serverSetup = {};
+    // Where the run is to fail on every database: a text its error holds on each ("" for a row
+    // each refuses in its own words), the log and the rows left being the same.
+    const char* failure = nullptr;
+    // Input columns whose type the server declares in its own words, by name.
+    std::map<std::string, std::string> serverTypes = {};
 };
 
 class WholeRun : public ::testing::Test {
@@ -39,13 +47,17 @@ protected:
         embedded.push_back({"/i", c.source.name});
         embedded.push_back({"/o", c.output.name});
         const RunResult expected = RunBinary(embedded, "sqlite", file.Path());
-        ASSERT_EQ(expected.status, "SUCCESS") << expected.process.err;
+        ASSERT_EQ(expected.status, c.failure ? "FAILURE" : "SUCCESS") << expected.process.err;
+        if (c.failure) EXPECT_THAT(expected.process.err, ::testing::HasSubstr(c.failure));
 
         const Dialect server = ServerDialect();
         ServerSql sql = ServerConnection();
         Table source = c.source, output = c.output;
         if (!c.serverSource.empty()) source.name = c.serverSource;
         if (!c.serverOutput.empty()) output.name = c.serverOutput;
+        for (Column& column : source.columns)
+            if (const auto type = c.serverTypes.find(column.name); type != c.serverTypes.end())
+                column.type = type->second;
         sql.Exec({"DROP TABLE IF EXISTS " + QuotedName(source.name, server),
                   "DROP TABLE IF EXISTS " + QuotedName(output.name, server)});
         if (!c.serverSetup.empty()) sql.Exec(c.serverSetup);
@@ -57,8 +69,9 @@ protected:
         const RunResult got =
             RunBinary(switches, ServerSource(CurrentServer().PasswordLogin() + c.loginExtra),
                       CurrentServer().Database());
-        EXPECT_EQ(got.status, "SUCCESS") << got.process.err;
-        EXPECT_EQ(got.log, "Levelizer run was successful") << got.process.err;
+        EXPECT_EQ(got.status, expected.status) << got.process.err;
+        EXPECT_EQ(got.log, expected.log) << got.process.err;
+        if (c.failure) EXPECT_THAT(got.process.err, ::testing::HasSubstr(c.failure));
 
         const auto want = file.Query(SelectNumbered(c.output, sqlite));
         const auto have = sql.Rows(SelectNumbered(output, server));
@@ -107,6 +120,25 @@ std::vector<Values> ManyRows() {
         rows.push_back({code, parent, std::string(length, static_cast<char>('a' + i % 26))});
     }
     return rows;
+}
+
+// Employees and their managers by integer ids, the top one without a manager, and one whose
+// manager is nobody's id.
+const std::vector<Values> kEmployees = {{"1", std::nullopt, "Ada"},
+                                        {"2", "1", "Bob"},
+                                        {"3", "2", "Cy"},
+                                        {"4", "1", "Di"},
+                                        {"5", "9", "Ed"}};
+
+// Keys of a character column `width` characters wide: a top record by NULL and one by the
+// width's underscores, below each a record.
+Case WideKeys(const char* what, int width) {
+    const std::string type = "VARCHAR(" + std::to_string(width) + ")";
+    return {what,
+            {"Units", {{"Code", type}, {"ParentCode", type}}},
+            {{"A", std::nullopt}, {"B", "A"}, {"C", std::string(width, '_')}, {"D", "C"}},
+            OutputTable("Levels", {"Code", "ParentCode"}, type, std::nullopt, std::nullopt, 3),
+            {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}}};
 }
 
 TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
@@ -187,6 +219,85 @@ TEST_F(WholeRun, SameRowsAsTheSqliteRun) {
          OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", std::nullopt,
                      Column{"Ctx", "VARCHAR(3)"}, 3),
          {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/t", "Ctx"}}},
+        // A parent field of no character type has no underscores: a top record's parent is
+        // NULL there.
+        {"employees and managers by integer ids",
+         {"Emp", {{"Id", "INTEGER"}, {"Boss", "INTEGER"}, {"Name", "VARCHAR(20)"}}},
+         kEmployees,
+         OutputTable("Levels", {"Id", "Boss"}, "INTEGER", name, std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Id"}, {"/p", "Boss"}, {"/d", "Name"}}},
+        {"integer ids into text columns, leaves only",
+         {"Emp", {{"Id", "INTEGER"}, {"Boss", "INTEGER"}, {"Name", "VARCHAR(20)"}}},
+         kEmployees,
+         OutputTable("Levels", {"Id", "Boss"}, "VARCHAR(8)", std::nullopt, std::nullopt, 3),
+         {{"/n", "False"}, {"/l", "3"}, {"/c", "Id"}, {"/p", "Boss"}}},
+        {"bigint keys",
+         {"Acc", {{"No", "BIGINT"}, {"Parent", "BIGINT"}}},
+         {{"9000000000", std::nullopt}, {"9000000001", "9000000000"}, {"7", "9000000001"}},
+         OutputTable("Levels", {"No", "Parent"}, "BIGINT", std::nullopt, std::nullopt, 4),
+         {{"/n", "True"}, {"/l", "4"}, {"/c", "No"}, {"/p", "Parent"}}},
+        {"date keys",
+         {"Days", {{"Day", "DATE"}, {"Prev", "DATE"}}},
+         {{"2024-01-01", std::nullopt}, {"2024-02-01", "2024-01-01"}, {"2024-03-01", "2024-02-01"}},
+         OutputTable("Levels", {"Day", "Prev"}, "DATE", std::nullopt, std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Day"}, {"/p", "Prev"}}},
+        {"two-part keys whose first part is an integer",
+         {"Units",
+          {{"Co", "INTEGER"}, {"Sub", "VARCHAR(2)"}, {"PCo", "INTEGER"}, {"PSub", "VARCHAR(2)"}}},
+         {{"1", "a", std::nullopt, std::nullopt},
+          {"1", "b", "1", "a"},
+          {"2", "a", "1", "b"},
+          {"3", "z", std::nullopt, "q"}},
+         {"Levels",
+          {{"Co", "INTEGER"},
+           {"Sub", "VARCHAR(2)"},
+           {"PCo", "INTEGER"},
+           {"PSub", "VARCHAR(2)"},
+           {"Level_1ColOne", "INTEGER"},
+           {"Level_1ColTwo", "VARCHAR(2)"},
+           {"Prefix_1", "VARCHAR(1)"},
+           {"Level_2ColOne", "INTEGER"},
+           {"Level_2ColTwo", "VARCHAR(2)"},
+           {"Prefix_2", "VARCHAR(1)"},
+           {"Child_Prefix", "VARCHAR(1)"}}},
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Co,Sub"}, {"/p", "PCo,PSub"}}},
+        // Drivers describe columns past 255 characters as long ones; their filler is still as
+        // wide as they are declared.
+        WideKeys("keys of 255 characters", 255),
+        WideKeys("keys of 256 characters", 256),
+        WideKeys("keys of 1000 characters", 1000),
+        {"a parent column that takes no NULL",
+         {"Emp", {{"Id", "INTEGER"}, {"Boss", "INTEGER"}}},
+         {{"1", std::nullopt}, {"2", "1"}},
+         {"Levels",
+          {{"Id", "INTEGER"},
+           {"Boss", "INTEGER NOT NULL"},
+           {"Level_1", "INTEGER"},
+           {"Prefix_1", "VARCHAR(1)"},
+           {"Level_2", "INTEGER"},
+           {"Prefix_2", "VARCHAR(1)"},
+           {"Child_Prefix", "VARCHAR(1)"}}},
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Id"}, {"/p", "Boss"}},
+         "",
+         "",
+         "",
+         {},
+         ""},
+        // MariaDB holds 40000 characters in a VARCHAR only of a narrow character set.
+        {"a description wider than a run takes",
+         {"Units",
+          {{"Code", "VARCHAR(4)"}, {"ParentCode", "VARCHAR(4)"}, {"Name", "VARCHAR(40000)"}}},
+         {{"A", std::nullopt, "x"}},
+         OutputTable("Levels", {"Code", "ParentCode"}, "VARCHAR(4)", Column{"Name", "TEXT"},
+                     std::nullopt, 3),
+         {{"/n", "True"}, {"/l", "3"}, {"/c", "Code"}, {"/p", "ParentCode"}, {"/d", "Name"}},
+         "",
+         "",
+         "",
+         {},
+         "Run-time error 6 (Overflow)",
+         {{"Name", CurrentServer().Name() == "MariaDB" ? "VARCHAR(40000) CHARACTER SET latin1"
+                                                       : "VARCHAR(40000)"}}},
     };
     for (const Case& c : cases) Compare(c);
 }
