@@ -48,7 +48,9 @@ protected:
         embedded.push_back({"/o", c.output.name});
         const RunResult expected = RunBinary(embedded, "sqlite", file.Path());
         ASSERT_EQ(expected.status, c.failure ? "FAILURE" : "SUCCESS") << expected.process.err;
-        if (c.failure) EXPECT_THAT(expected.process.err, ::testing::HasSubstr(c.failure));
+        if (c.failure) {
+            EXPECT_THAT(expected.process.err, ::testing::HasSubstr(c.failure));
+        }
 
         const Dialect server = ServerDialect();
         ServerSql sql = ServerConnection();
@@ -71,7 +73,9 @@ protected:
                       CurrentServer().Database());
         EXPECT_EQ(got.status, expected.status) << got.process.err;
         EXPECT_EQ(got.log, expected.log) << got.process.err;
-        if (c.failure) EXPECT_THAT(got.process.err, ::testing::HasSubstr(c.failure));
+        if (c.failure) {
+            EXPECT_THAT(got.process.err, ::testing::HasSubstr(c.failure));
+        }
 
         const auto want = file.Query(SelectNumbered(c.output, sqlite));
         const auto have = sql.Rows(SelectNumbered(output, server));
