@@ -1,7 +1,5 @@
 #include "conversion/ProblemReport.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "conversion/ProblemListing.h"
 #include "conversion/ProblemsCsv.h"
 #include "platform/ReplaceFile.h"
+#include "platform/Terminal.h"
 #include "platform/TerminalText.h"
 
 namespace levelizer {
@@ -38,7 +37,7 @@ std::string Count(std::size_t count) {
 }  // namespace
 
 ProblemReport::ProblemReport(ProblemReportRequest request)
-    : ProblemReport(std::move(request), isatty(STDERR_FILENO) == 1) {}
+    : ProblemReport(std::move(request), IsTerminal(stderr)) {}
 
 ProblemReport::ProblemReport(ProblemReportRequest request, bool atTerminal)
     : request_(std::move(request)), atTerminal_(atTerminal) {}

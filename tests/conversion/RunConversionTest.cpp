@@ -18,6 +18,7 @@
 #include "platform/Error.h"
 #include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
+#include "platform/Terminal.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -410,7 +411,7 @@ TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
 TEST(RunConversion, AwayFromATerminalShowsNoProgress) {
     TrialRun run({kSource[0], kSource[1], OutputTable()});
     ScopedSummaryRecorder ui;
-    const bool isTerminal = isatty(STDERR_FILENO) == 1;
+    const bool isTerminal = IsTerminal(stderr);
     EXPECT_TRUE(run());
     if (!isTerminal) {
         EXPECT_TRUE(ui->progress.empty());

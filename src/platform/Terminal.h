@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+namespace levelizer {
+
+// Whether `stream` is a terminal a person reads: a terminal or pseudo-terminal here, a console
+// on Windows. The C libraries promise only a nonzero answer for a terminal (Windows' reports
+// 64), so nothing compares it with 1; every test for a terminal in the program asks here.
+bool IsTerminal(std::FILE* stream) noexcept;
+
+// How many columns the terminal behind `stream` shows now, or nullopt where it cannot be told
+// (no terminal, or one that does not say). Asked anew each time, so a resized window is seen
+// at the next line drawn.
+std::optional<int> TerminalColumns(std::FILE* stream) noexcept;
+
+// Asks the terminal behind `stream` to act on the escape sequences that clear a line, and says
+// whether it will. A terminal here always does; a Windows console does once asked, where
+// Windows is recent enough.
+bool EnableLineEscapes(std::FILE* stream) noexcept;
+
+}  // namespace levelizer

@@ -1,0 +1,46 @@
+// The Windows form of telling a console and its width.
+
+#include "platform/Terminal.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace levelizer {
+
+namespace {
+
+HANDLE ConsoleHandleOf(std::FILE* stream) noexcept {
+    const int fd = stream ? _fileno(stream) : -1;
+    // msvcrt answers nonzero (64) for any character device, the null device included: only a
+    // handle whose console mode can be read is a console.
+    if (fd < 0 || _isatty(fd) == 0) return nullptr;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
+    return handle;
+}
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) noexcept {
+    return ConsoleHandleOf(stream) != nullptr;
+}
+
+std::optional<int> TerminalColumns(std::FILE* stream) noexcept {
+    const HANDLE console = ConsoleHandleOf(stream);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!console || !GetConsoleScreenBufferInfo(console, &info)) return std::nullopt;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    if (columns <= 0) return std::nullopt;
+    return columns;
+}
+
+bool EnableLineEscapes(std::FILE* stream) noexcept {
+    const HANDLE console = ConsoleHandleOf(stream);
+    DWORD mode = 0;
+    if (!console || !GetConsoleMode(console, &mode)) return false;
+    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+    return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+}  // namespace levelizer
