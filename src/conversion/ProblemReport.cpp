@@ -98,8 +98,12 @@ std::string ProblemReport::Listing() const {
     try {
         std::string last = outcome_;
         if (last.empty() && problems_ && !problems_->empty())
-            last = std::string("All of them as CSV: run again with ") + kProblemsCsvVariable +
-                   "=file (see man levelizer).";
+            // The run adds its rows to the table: run again as it is, the table would hold
+            // them twice.
+            last = std::string(
+                       "All of them as CSV: empty the output table, then run again "
+                       "with ") +
+                   kProblemsCsvVariable + "=file (see man levelizer).";
         if (!problems_) return ShownOnTerminal(last) + (last.empty() ? "" : "\n");
         return ProblemListingText(*problems_, withContext_, kProblemsShownOnTerminal,
                                   ShownOnTerminal(last));

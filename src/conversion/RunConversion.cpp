@@ -13,8 +13,10 @@
 #include "conversion/RunLog.h"
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
+#include "conversion/RunSummary.h"
 #include "conversion/StatusFiles.h"
 #include "conversion/WriteBalancedRows.h"
+#include "database/CountRows.h"
 #include "database/OpenConnection.h"
 #include "output/PrepareInsertCommand.h"
 #include "output/RowValueLayout.h"
@@ -59,14 +61,6 @@ std::string RowsLeftOut(std::int64_t written, std::optional<std::int64_t> stored
     return "the database stored " + std::to_string(*stored) + " of the " + std::to_string(written) +
            " rows written; a trigger or a conflict rule of the " +
            "output table left the others out";
-}
-
-std::string Summary(std::int64_t records, std::int64_t rows, const std::string& leftOut,
-                    const HierarchyShape& shape) {
-    return "Levelizer: " + std::to_string(records) + " records read, " + std::to_string(rows) +
-           " rows written" + (leftOut.empty() ? "" : " (" + leftOut + ")") + ", " +
-           std::to_string(shape.walksCut) + " walks cut at the step limit, " +
-           std::to_string(shape.orphanParents) + " parents that are the child of no record";
 }
 
 // The summary line, then the lines of the problem listing; the display ends the last line.
@@ -146,6 +140,17 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             return false;
         }
 
+        // Only for a person watching: a table that already held rows will hold them twice over
+        // after a second run of the same source. The host empties the table itself, and its
+        // road does not pay for the count. A table that cannot be counted is no reason to stop.
+        std::optional<std::int64_t> rowsBefore;
+        if (progress.Shown()) {
+            try {
+                rowsBefore = database::CountRows(*cn, settings.OutputTable);
+            } catch (const Error&) {
+            }
+        }
+
         phase = "writing rows";
         progress.Phase(phase);
         progress.SetRecordCount(s.colChildParents.Count());
@@ -194,8 +199,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         problemReport.WriteCsv(
             {files.StatusPath(), files.LogPath(),
              EqualsIgnoringAsciiCase(settings.ServerName, "sqlite") ? settings.Database : ""});
-        progress.Finish(WithListing(Summary(recordsRead, rowsWritten, leftOut, shape),
-                                    problemReport.Listing()));
+        progress.Finish(
+            WithListing(RunSummaryText({recordsRead, rowsWritten, leftOut, shape, rowsBefore}),
+                        problemReport.Listing()));
         if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;
         return true;
     } catch (const std::bad_alloc&) {

@@ -398,14 +398,39 @@ TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
     EXPECT_EQ(ui->summaries,
               (std::vector<std::string>{
                   "Levelizer: 7 records read, 3 rows written, 2 walks cut at the step limit, 1 "
-                  "parents that are the child of no record\n"
+                  "parent that is the child of no record\n"
                   "Parents that are the child of no record, with the records under each:\n"
                   "  X: 2 records under it\n"
                   "Walks cut at the step limit, with the loop or chain each ran through:\n"
                   "  F (parent G): the loop F > G > F, 2 records affected\n"
                   "  G (parent F): the loop G > F > G, 2 records affected\n"
-                  "All of them as CSV: run again with LEVELIZER_PROBLEMS_CSV=file (see man "
-                  "levelizer)."}));
+                  "All of them as CSV: empty the output table, then run again with "
+                  "LEVELIZER_PROBLEMS_CSV=file (see man levelizer)."}));
+}
+
+// A run adds to the output table: a second run of the same source says that the rows of the
+// first are still there, beside its own.
+TEST(RunConversion, OnATerminalARerunSaysTheTableAlreadyHeldRows) {
+    TrialRun run({kSource[0], "INSERT INTO Src VALUES ('A', NULL)", OutputTable()});
+    ScopedSummaryRecorder ui;
+    {
+        TerminalOnStderr terminal;
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(run());
+    }
+    ASSERT_EQ(ui->summaries.size(), 3u);
+    EXPECT_EQ(ui->summaries[0],
+              "Levelizer: 1 record read, 1 row written, 0 walks cut at the step limit, 0 parents "
+              "that are the child of no record");
+    EXPECT_EQ(ui->summaries[1],
+              "Levelizer: 1 record read, 1 row written, 0 walks cut at the step limit, 0 parents "
+              "that are the child of no record\n"
+              "Note: the output table held 1 row before this run; it was kept.");
+    EXPECT_THAT(ui->summaries[2],
+                ::testing::EndsWith("\nNote: the output table held 2 rows before this run; they "
+                                    "were kept."));
+    EXPECT_EQ(run.Rows().size(), 3u);
 }
 
 TEST(RunConversion, AwayFromATerminalShowsNoProgress) {
