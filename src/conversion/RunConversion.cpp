@@ -22,6 +22,7 @@
 #include "output/RowValueLayout.h"
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/Interruption.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -94,6 +95,7 @@ bool RunConversion(const RunSettings& settings) {
 bool RunConversionWithReport(const RunSettings& settings, const ProblemReportRequest& problems) {
     ProblemReport problemReport(problems);
     RunProgress progress;
+    const InterruptWatch interrupts;
     const BusyPointer busy;
 
     // From here until the very end the host reads the run as failed.
@@ -106,6 +108,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     std::string_view phase = "setting up the run";
     std::unique_ptr<RunState> state;
     std::int64_t recordsDone = 0;
+    std::int64_t rowsWritten = 0;
     try {
         state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
 
@@ -119,6 +122,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             progress.Finish(Failed(kLogNoConnection));
             return false;
         }
+        StopIfInterrupted();
 
         phase = "reading the source";
         progress.Phase(phase);
@@ -128,6 +132,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             progress.Finish(Failed(message));
             return false;
         }
+        StopIfInterrupted();
 
         phase = "preparing the insert command";
         progress.Phase(phase);
@@ -164,11 +169,12 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
                 return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
             } catch (...) {
                 recordsDone = counts.recordsDone;
+                rowsWritten = counts.rowsWritten;
                 throw;
             }
         }();
         recordsDone = counts.recordsDone;
-        const std::int64_t rowsWritten = counts.rowsWritten;
+        rowsWritten = counts.rowsWritten;
         if (!allWritten) {
             const auto& failed =
                 s.colChildParents.Item(static_cast<std::int32_t>(counts.failedRow));
@@ -204,6 +210,18 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
                         problemReport.Listing()));
         if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;
         return true;
+    } catch (const RunInterrupted&) {
+        // The hierarchy, the command and the connection are gone by now: every row written
+        // was sent and committed on the way out.
+        state.reset();
+        const std::string message =
+            "Levelizer: interrupted: " + CountOf(rowsWritten, "row was", "rows were") +
+            " written and kept; the status file says FAILURE";
+        if (progress.Shown())
+            progress.Finish(message);
+        else
+            std::cerr << message << std::endl;
+        throw;
     } catch (const std::bad_alloc&) {
         // Counted before the hierarchy lets go of its memory, which the message then needs.
         const std::int64_t recordsRead = state ? state->colChildParents.Count() : 0;

@@ -10,6 +10,7 @@
 #include "launch/SettingsWindow.h"
 #include "launch/StoppingError.h"
 #include "platform/Error.h"
+#include "platform/Terminal.h"
 #include "platform/TextConversions.h"
 #include "platform/UserInterface.h"
 
@@ -56,6 +57,12 @@ int frmMain::Form_Load() {
 
     if (window_) window_->Show(*this);
     CurrentUserInterface().ShowMessage(kStartupMessage, kHostCaption, MessageIcon::Information);
+    // The note speaks to the host's users; a person who typed the name at a terminal is shown
+    // the way in.
+    if (IsTerminal(stderr)) {
+        std::fputs("Levelizer: a run needs its switches; levelizer --help lists them\n", stderr);
+        std::fflush(stderr);
+    }
     // Closing the message ends the program: the caller returns this status at once.
     return 1;
 }
