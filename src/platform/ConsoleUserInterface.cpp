@@ -6,7 +6,7 @@
 namespace levelizer {
 
 ConsoleUserInterface::ConsoleUserInterface(std::FILE* out)
-    : out_(out), terminal_(IsTerminal(out)), lineEscapes_(terminal_ && EnableLineEscapes(out)) {}
+    : out_(out), terminal_(IsTerminal(out)), lineEscapes_(terminal_ && TakesLineEscapes(out)) {}
 
 void ConsoleUserInterface::ShowMessage(const std::string& text, const std::string& caption,
                                        MessageIcon icon) {

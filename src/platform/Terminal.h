@@ -15,9 +15,8 @@ bool IsTerminal(std::FILE* stream) noexcept;
 // at the next line drawn.
 std::optional<int> TerminalColumns(std::FILE* stream) noexcept;
 
-// Asks the terminal behind `stream` to act on the escape sequences that clear a line, and says
-// whether it will. A terminal here always does; a Windows console does once asked, where
-// Windows is recent enough.
-bool EnableLineEscapes(std::FILE* stream) noexcept;
+// Whether the terminal behind `stream` acts on the escape sequence that clears a line. A
+// terminal here does; a Windows console is written over with blanks instead.
+bool TakesLineEscapes(std::FILE* stream) noexcept;
 
 }  // namespace levelizer

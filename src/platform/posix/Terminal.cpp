@@ -19,7 +19,7 @@ std::optional<int> TerminalColumns(std::FILE* stream) noexcept {
     return static_cast<int>(size.ws_col);
 }
 
-bool EnableLineEscapes(std::FILE* stream) noexcept {
+bool TakesLineEscapes(std::FILE* stream) noexcept {
     return IsTerminal(stream);
 }
 

@@ -35,12 +35,10 @@ std::optional<int> TerminalColumns(std::FILE* stream) noexcept {
     return columns;
 }
 
-bool EnableLineEscapes(std::FILE* stream) noexcept {
-    const HANDLE console = ConsoleHandleOf(stream);
-    DWORD mode = 0;
-    if (!console || !GetConsoleMode(console, &mode)) return false;
-    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
-    return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+bool TakesLineEscapes(std::FILE* /*stream*/) noexcept {
+    // Consoles differ in whether they act on escape sequences, even once asked (wine's takes
+    // the mode and still prints them); a line written over with blanks looks alike on all.
+    return false;
 }
 
 }  // namespace levelizer
