@@ -58,7 +58,10 @@ void ProblemReport::Collect(const RunState& state) noexcept {
     if (!atTerminal_ && request_.csvPath.empty()) return;
     try {
         withContext_ = state.bContext;
-        problems_ = FindProblemRecords(state);
+        // A terminal shows the first few records below the levels; a file gets all of them.
+        problems_ =
+            FindProblemRecords(state, request_.csvPath.empty() ? kProblemsShownOnTerminal
+                                                               : static_cast<std::size_t>(-1));
     } catch (...) {
         problems_.reset();
         outcome_ = "The problem records could not be listed: " + ReasonOfCurrentError();
@@ -78,10 +81,10 @@ void ProblemReport::WriteCsv(const std::vector<std::string>& hostFiles) noexcept
                 if (SameFile(path, hostFile)) failure = "it is the run's own file " + hostFile;
             if (failure.empty()) {
                 ReplaceFileContent(path, ProblemsCsvText(*problems_));
-                const std::size_t all =
-                    problems_->missingParents.size() + problems_->cutWalks.size();
-                outcome_ = all == 0 ? "No problems: " + path + " holds the header line only."
-                                    : "All " + Count(all) + " are in " + path + ".";
+                const auto all = static_cast<std::size_t>(problems_->Total());
+                outcome_ = all == 0   ? "No problems: " + path + " holds the header line only."
+                           : all == 1 ? "The one problem is in " + path + "."
+                                      : "All " + Count(all) + " are in " + path + ".";
                 return;
             }
         }

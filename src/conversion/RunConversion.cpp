@@ -23,6 +23,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
 #include "platform/Interruption.h"
+#include "platform/Terminal.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -205,9 +206,10 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         problemReport.WriteCsv(
             {files.StatusPath(), files.LogPath(),
              EqualsIgnoringAsciiCase(settings.ServerName, "sqlite") ? settings.Database : ""});
-        progress.Finish(
-            WithListing(RunSummaryText({recordsRead, rowsWritten, leftOut, shape, rowsBefore}),
-                        problemReport.Listing()));
+        progress.Finish(WithListing(
+            RunSummaryText({recordsRead, rowsWritten, leftOut, shape, rowsBefore,
+                            TerminalColumns(stderr).value_or(80), TerminalShowsUtf8(stderr)}),
+            problemReport.Listing()));
         if (!leftOut.empty()) std::cerr << "Levelizer: " << leftOut << std::endl;
         return true;
     } catch (const RunInterrupted&) {

@@ -21,9 +21,14 @@ struct RunSummaryFacts {
     HierarchyShape shape;
     // The rows the output table held before the run, where they were counted.
     std::optional<std::int64_t> rowsBefore;
+    // The terminal the summary is for: how wide, and whether it shows block characters.
+    int columns = 80;
+    bool blockCharacters = false;
 };
 
-// The summary's lines, the last without a line end.
+// The summary's lines, the last without a line end: the counts, the rows the table held
+// before, how deep the hierarchy is with what falls below the level count, and the records
+// per level as a chart.
 std::string RunSummaryText(const RunSummaryFacts& facts);
 
 }  // namespace levelizer

@@ -15,6 +15,10 @@ bool IsTerminal(std::FILE* stream) noexcept;
 // at the next line drawn.
 std::optional<int> TerminalColumns(std::FILE* stream) noexcept;
 
+// Whether the terminal behind `stream` shows UTF-8 (block characters and the like): as the
+// locale's character set says here, as the console's output code page says on Windows.
+bool TerminalShowsUtf8(std::FILE* stream) noexcept;
+
 // Whether the terminal behind `stream` acts on the escape sequence that clears a line. A
 // terminal here does; a Windows console is written over with blanks instead.
 bool TakesLineEscapes(std::FILE* stream) noexcept;

@@ -35,6 +35,10 @@ std::optional<int> TerminalColumns(std::FILE* stream) noexcept {
     return columns;
 }
 
+bool TerminalShowsUtf8(std::FILE* stream) noexcept {
+    return ConsoleHandleOf(stream) != nullptr && GetConsoleOutputCP() == CP_UTF8;
+}
+
 bool TakesLineEscapes(std::FILE* /*stream*/) noexcept {
     // Consoles differ in whether they act on escape sequences, even once asked (wine's takes
     // the mode and still prints them); a line written over with blanks looks alike on all.

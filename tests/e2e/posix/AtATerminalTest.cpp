@@ -95,5 +95,124 @@ TEST_F(AtATerminal, CtrlCSaysWhatWasKept) {
     EXPECT_EQ(IntegrityCheck(), "ok");
 }
 
+// How deep the hierarchy is and what falls below the level count, at the terminal and in the
+// CSV, for plain keys, a context and two-part keys.
+TEST_F(AtATerminal, TheDepthAndTheRecordsBelowTheLevels) {
+    const std::string kChain =
+        "INSERT INTO Src VALUES ('A', NULL), ('B', 'A'), ('C', 'B'), ('D', 'C'), ('E', 'D'),"
+        " ('F', 'E')";
+    struct Case {
+        const char* what;
+        std::vector<std::string> setup;
+        Switches switches;
+        std::string summary, csv;
+    } cases[] = {
+        {"a chain of six at three levels",
+         {"CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))", kChain, OutputTable(3)},
+         {},
+         "Levelizer: 6 records read, 6 rows written, 0 walks cut at the step limit, 0 parents "
+         "that are the child of no record\n"
+         "Depth: 6 levels deep; 3 records stand below the 3 levels, on no level of their own: "
+         "raise /l to 6 to keep them.\n"
+         "Records per level; /l 3 keeps levels 1 to 3:\n"
+         "  level 1  ######################################## 1\n"
+         "  level 2  ######################################## 1\n"
+         "  level 3  ######################################## 1\n"
+         "  -------  below level 3: no level of their own\n"
+         "  level 4  ######################################## 1\n"
+         "  level 5  ######################################## 1\n"
+         "  level 6  ######################################## 1\n"
+         "Records below the 3 levels, on no level of their own, the deepest first:\n"
+         "  F (parent E): would stand on level 6, below D > E\n"
+         "  E (parent D): would stand on level 5, below D\n"
+         "  D (parent C): would stand on level 4\n"
+         "All 3 problems are in problems.csv.\n",
+         "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n"
+         "below the levels,,F,E,1,D > E\r\n"
+         "below the levels,,E,D,1,D\r\n"
+         "below the levels,,D,C,1,\r\n"},
+        {"the same chain at six levels",
+         {"CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30))", kChain, OutputTable(6)},
+         {{"/l", "6"}},
+         "Levelizer: 6 records read, 6 rows written, 0 walks cut at the step limit, 0 parents "
+         "that are the child of no record\n"
+         "Depth: 6 levels deep, within the 6 levels.\n"
+         "Records per level, all within /l 6:\n"
+         "  level 1  ######################################## 1\n"
+         "  level 2  ######################################## 1\n"
+         "  level 3  ######################################## 1\n"
+         "  level 4  ######################################## 1\n"
+         "  level 5  ######################################## 1\n"
+         "  level 6  ######################################## 1\n"
+         "No problems: problems.csv holds the header line only.\n",
+         "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n"},
+        {"two hierarchies in their contexts",
+         {"CREATE TABLE Src (Code VARCHAR(30), ParentCode VARCHAR(30), Ctx VARCHAR(5))",
+          "INSERT INTO Src VALUES ('A', NULL, 'K1'), ('B', 'A', 'K1'), ('C', 'B', 'K1'),"
+          " ('D', 'C', 'K1'), ('A', NULL, 'K2'), ('D', 'A', 'K2')",
+          "CREATE TABLE Dst (Code VARCHAR(30), ParentCode VARCHAR(30), Ctx VARCHAR(5),"
+          " Level_1 VARCHAR(30), Prefix_1 CHAR(1), Level_2 VARCHAR(30), Prefix_2 CHAR(1),"
+          " Child_Prefix CHAR(1))"},
+         {{"/t", "Ctx"}},
+         "Levelizer: 6 records read, 6 rows written, 0 walks cut at the step limit, 0 parents "
+         "that are the child of no record\n"
+         "Depth: 4 levels deep; 1 record stands below the 3 levels, on no level of its own: "
+         "raise /l to 4 to keep it.\n"
+         "Records per level; /l 3 keeps levels 1 to 3:\n"
+         "  level 1  ######################################## 2\n"
+         "  level 2  ######################################## 2\n"
+         "  level 3  ####################                     1\n"
+         "  -------  below level 3: no level of their own\n"
+         "  level 4  ####################                     1\n"
+         "Records below the 3 levels, on no level of their own, the deepest first:\n"
+         "  D in context K1 (parent C): would stand on level 4\n"
+         "The one problem is in problems.csv.\n",
+         "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n"
+         "below the levels,K1,D,C,1,\r\n"},
+        {"two-part keys",
+         {"CREATE TABLE Src (Co VARCHAR(4), Sub VARCHAR(4), PCo VARCHAR(4), PSub VARCHAR(4))",
+          "INSERT INTO Src VALUES ('A', '1', NULL, NULL), ('B', '2', 'A', '1'),"
+          " ('C', '3', 'B', '2'), ('D', '4', 'C', '3')",
+          "CREATE TABLE Dst (Co VARCHAR(4), Sub VARCHAR(4), PCo VARCHAR(4), PSub VARCHAR(4),"
+          " Level_1ColOne VARCHAR(4), Level_1ColTwo VARCHAR(4), Prefix_1 CHAR(1),"
+          " Child_Prefix CHAR(1))"},
+         {{"/c", "Co,Sub"}, {"/p", "PCo,PSub"}, {"/l", "2"}},
+         "Levelizer: 4 records read, 4 rows written, 0 walks cut at the step limit, 0 parents "
+         "that are the child of no record\n"
+         "Depth: 4 levels deep; 2 records stand below the 2 levels, on no level of their own: "
+         "raise /l to 4 to keep them.\n"
+         "Records per level; /l 2 keeps levels 1 to 2:\n"
+         "  level 1  ######################################## 1\n"
+         "  level 2  ######################################## 1\n"
+         "  -------  below level 2: no level of their own\n"
+         "  level 3  ######################################## 1\n"
+         "  level 4  ######################################## 1\n"
+         "Records below the 2 levels, on no level of their own, the deepest first:\n"
+         "  D,4 (parent C,3): would stand on level 4, below C,3\n"
+         "  C,3 (parent B,2): would stand on level 3\n"
+         "All 2 problems are in problems.csv.\n",
+         "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n"
+         "below the levels,,\"D,4\",\"C,3\",1,\"C,3\"\r\n"
+         "below the levels,,\"C,3\",\"B,2\",1,\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DROP TABLE IF EXISTS Src");
+        Exec("DROP TABLE IF EXISTS Dst");
+        for (const std::string& sql : c.setup) Exec(sql);
+        Switches switches = c.switches;
+        switches.push_back({"/n", "True"});
+        ProcessStart start = Start(switches);
+        start.environment["LANG"] = "C";
+        start.environment["LC_ALL"] = std::nullopt;
+        start.environment["LC_CTYPE"] = std::nullopt;
+        start.environment["LEVELIZER_PROBLEMS_CSV"] = "problems.csv";
+        const TerminalOutcome outcome = RunOnTerminal(start, 80);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.screen;
+        EXPECT_EQ(Summary(outcome.screen), c.summary);
+        EXPECT_EQ(ReadFileBytes(Folder() + "/problems.csv"), c.csv);
+    }
+}
+
 }  // namespace
 }  // namespace levelizer::e2e
