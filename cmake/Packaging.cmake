@@ -32,30 +32,27 @@ include(GNUInstallDirs)
 
 set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)
 
-# Debian keeps manual pages compressed; -n leaves the time out, so the package is reproducible.
+# Debian keeps manual pages and changelogs compressed; -n leaves the time out, so the package
+# is reproducible.
 find_program(GZIP_PROGRAM gzip REQUIRED)
+function(levelizer_gzipped source output comment)
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${output}
+        DEPENDS ${source}
+        COMMENT "${comment}"
+        VERBATIM)
+endfunction()
 set(manual_page ${PROJECT_SOURCE_DIR}/man/levelizer.1)
 set(manual_page_gz ${PROJECT_BINARY_DIR}/man/levelizer.1.gz)
-add_custom_command(
-    OUTPUT ${manual_page_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${manual_page} > ${manual_page_gz}
-    DEPENDS ${manual_page}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-
-# A Debian package carries its copyright and its changelog in its documentation folder; the
-# changelog compressed as the manual page is. The version and the date the changelog names
-# must follow project() when it changes.
-set(debian_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+levelizer_gzipped(${manual_page} ${manual_page_gz} "Compressing the manual page")
+# A Debian package carries its copyright and its changelog in its documentation folder. The
+# version and the date the changelog names must follow project() when it changes.
 set(debian_changelog_gz ${PROJECT_BINARY_DIR}/debian/changelog.gz)
-add_custom_command(
-    OUTPUT ${debian_changelog_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/debian
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${debian_changelog} > ${debian_changelog_gz}
-    DEPENDS ${debian_changelog}
-    COMMENT "Compressing the Debian changelog"
-    VERBATIM)
+levelizer_gzipped(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${debian_changelog_gz}
+                  "Compressing the Debian changelog")
 
 add_custom_target(levelizer_install_files ALL
                   DEPENDS ${sample_db} ${manual_page_gz} ${debian_changelog_gz})

@@ -9,34 +9,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
 
-extern char** environ;
+#include "e2e/posix/ChildEnvironment.h"
 
 namespace levelizer::e2e {
 
 namespace {
-
-std::vector<std::string> MergedEnvironment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (changes.count(entry.substr(0, entry.find('='))) == 0) result.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        if (value) result.push_back(name + "=" + *value);
-    return result;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (auto& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Reads what is there without waiting; false once the other side is gone for good.
 bool Drain(int fd, std::string& into) {
