@@ -32,24 +32,37 @@ include(GNUInstallDirs)
 
 set(LEVELIZER_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/levelizer)
 
-# Debian keeps manual pages compressed; -n leaves the time out, so the package is reproducible.
+# Debian keeps manual pages and changelogs compressed; -n leaves the time out, so the package
+# is reproducible.
 find_program(GZIP_PROGRAM gzip REQUIRED)
+function(levelizer_gzipped source output comment)
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${output}
+        DEPENDS ${source}
+        COMMENT "${comment}"
+        VERBATIM)
+endfunction()
 set(manual_page ${PROJECT_SOURCE_DIR}/man/levelizer.1)
 set(manual_page_gz ${PROJECT_BINARY_DIR}/man/levelizer.1.gz)
-add_custom_command(
-    OUTPUT ${manual_page_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${manual_page} > ${manual_page_gz}
-    DEPENDS ${manual_page}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
+levelizer_gzipped(${manual_page} ${manual_page_gz} "Compressing the manual page")
+# A Debian package carries its copyright and its changelog in its documentation folder. The
+# version and the date the changelog names must follow project() when it changes.
+set(debian_changelog_gz ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+levelizer_gzipped(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${debian_changelog_gz}
+                  "Compressing the Debian changelog")
 
-add_custom_target(levelizer_install_files ALL DEPENDS ${sample_db} ${manual_page_gz})
+add_custom_target(levelizer_install_files ALL
+                  DEPENDS ${sample_db} ${manual_page_gz} ${debian_changelog_gz})
 
 install(TARGETS levelizer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${manual_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Installed read-only for everyone, so the sample is run on a copy (see the manual page).
 install(FILES ${sample_db} ${sample_sql} DESTINATION ${LEVELIZER_SAMPLE_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${debian_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/levelizer)
 
 # The Debian package. Its dependencies are found by dpkg-shlibdeps from the shared libraries
 # the binary links (SQLite, unixODBC, Qt), so they follow the build.
@@ -60,14 +73,16 @@ set(CPACK_PACKAGE_VENDOR "Levelizer developers")
 set(CPACK_PACKAGE_CONTACT "Levelizer developers <levelizer@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "balance a ragged parent-child hierarchy to a fixed number of levels")
+# The extended description in lines of at most 80 characters, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Levelizer reads a parent-child hierarchy whose branches have uneven depths from an\n\
-input table (one row per node: its key, its parent's key, optionally a description and\n\
-a context) and inserts one balanced row per node into an output table: the chain of the\n\
-node's ancestors from the top level down, padded to a fixed number of levels. A host\n\
-application starts it with a command line of switches and reads the outcome from a\n\
-status file and a log file. It works on SQLite database files and, through unixODBC,\n\
-on SQL Server and other ODBC data sources.")
+    "Levelizer reads a parent-child hierarchy whose branches have uneven depths\n\
+from an input table (one row per node: its key, its parent's key, optionally\n\
+a description and a context) and inserts one balanced row per node into an\n\
+output table: the chain of the node's ancestors from the top level down,\n\
+padded to a fixed number of levels. A host application starts it with a\n\
+command line of switches and reads the outcome from a status file and a log\n\
+file. It works on SQLite database files and, through unixODBC, on SQL Server\n\
+and other ODBC data sources.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -269,7 +269,9 @@ void CheckForm(const std::string& text, bool runSucceeds) {
             }
         } catch (const Error& e) {
             if (ran) Fail("an error after the run");
-            if (e.Number() != Error::kTypeMismatch && e.Number() != Error::kOverflow)
+            // A conversion error, or settings left out (the status file among them).
+            if (e.Number() != Error::kTypeMismatch && e.Number() != Error::kOverflow &&
+                e.Number() != Error::kInvalidArgument && e.Number() != Error::kFileAccess)
                 Fail("gathering fails with an unexpected error");
             if (Mentions(e.what(), secrets)) Fail("a password in an error text");
         }

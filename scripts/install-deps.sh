@@ -16,8 +16,9 @@ packages=(
     # the settings window and its tests
     # (xcb: the display probe; xdotool: the test that closes the start-up message on Xvfb)
     qt6-base-dev libxcb1-dev xvfb xauth x11-utils xdotool
-    # the Debian package: dpkg-shlibdeps finds its dependencies
-    dpkg-dev
+    # the Debian package: dpkg-shlibdeps finds its dependencies, lintian checks the package
+    # (and with man-db the manual page's troff warnings)
+    dpkg-dev lintian man-db
     # benchmarks
     libbenchmark-dev
     # fuzzers: clang with libFuzzer and its sanitizer runtimes

@@ -12,6 +12,7 @@
 #include "launch/StoppingError.h"
 #include "launch/TerminalAnswer.h"
 #include "launch/frmMain.h"
+#include "platform/Interruption.h"
 #include "platform/StandardStreams.h"
 
 namespace {
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     // Every error ends here: shown, status 1. The status file already says "FAILURE".
     try {
         return RunProgram(argc, argv, startup);
+    } catch (const RunInterrupted&) {
+        // The run has said what it kept; the process ends as the Ctrl-C asked.
+        EndAsInterrupted();
     } catch (...) {
         ReportCurrentError();
     }

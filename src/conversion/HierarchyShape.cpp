@@ -55,10 +55,29 @@ HierarchyShape MeasureHierarchyShape(const RunState& state) {
             base = std::min<std::int16_t>(static_cast<std::int16_t>(base + 1), kBeyondLimit);
             steps[static_cast<std::size_t>(*it)] = base;
         }
-        if (steps[start] > kStepLimit) ++shape.walksCut;
+        if (steps[start] > kStepLimit) {
+            ++shape.walksCut;
+        } else {
+            const auto level = static_cast<std::size_t>(steps[start]) + 1;
+            if (shape.recordsAtLevel.size() <= level) shape.recordsAtLevel.resize(level + 1, 0);
+            ++shape.recordsAtLevel[level];
+        }
     }
     shape.orphanParents = links.orphanParents;
+    shape.levelCount = state.iLevelCount;
     return shape;
+}
+
+std::int64_t HierarchyShape::DeepestLevel() const {
+    return recordsAtLevel.empty() ? 0 : static_cast<std::int64_t>(recordsAtLevel.size()) - 1;
+}
+
+std::int64_t HierarchyShape::RecordsBelowLevels() const {
+    std::int64_t below = 0;
+    for (std::size_t level = static_cast<std::size_t>(std::max<std::int64_t>(levelCount, 0)) + 1;
+         level < recordsAtLevel.size(); ++level)
+        below += recordsAtLevel[level];
+    return below;
 }
 
 }  // namespace levelizer

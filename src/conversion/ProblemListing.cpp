@@ -1,5 +1,7 @@
 #include "conversion/ProblemListing.h"
 
+#include <algorithm>
+
 #include "platform/TerminalText.h"
 
 namespace levelizer {
@@ -32,11 +34,27 @@ std::string CutWalkLine(const ProblemRecord& problem, bool withContext) {
            " affected\n";
 }
 
+std::string BelowLevelsLine(const ProblemRecord& problem, bool withContext) {
+    std::string line = "  " + Named(problem.key, problem.context, withContext) + " (parent " +
+                       ShownOnTerminal(problem.parentKey) + "): would stand on level " +
+                       std::to_string(problem.level);
+    if (!problem.path.empty()) line += ", below " + ShownOnTerminal(problem.path);
+    return line + "\n";
+}
+
+// The first `shown` of `all`, of `total` in all.
+template <typename Line>
+void AddFirst(std::string& text, const std::vector<ProblemRecord>& all, std::size_t shown,
+              Line line, std::int64_t total) {
+    for (std::size_t i = 0; i < all.size() && i < shown; ++i) text += line(all[i]);
+    const auto left = total - static_cast<std::int64_t>(std::min(shown, all.size()));
+    if (left > 0) text += "  ... and " + std::to_string(left) + " more\n";
+}
+
 template <typename Line>
 void AddFirst(std::string& text, const std::vector<ProblemRecord>& all, std::size_t shown,
               Line line) {
-    for (std::size_t i = 0; i < all.size() && i < shown; ++i) text += line(all[i]);
-    if (all.size() > shown) text += "  ... and " + std::to_string(all.size() - shown) + " more\n";
+    AddFirst(text, all, shown, line, static_cast<std::int64_t>(all.size()));
 }
 
 }  // namespace
@@ -54,6 +72,15 @@ std::string ProblemListingText(const ProblemRecords& problems, bool withContext,
         text += "Walks cut at the step limit, with the loop or chain each ran through:\n";
         AddFirst(text, problems.cutWalks, shown,
                  [&](const ProblemRecord& p) { return CutWalkLine(p, withContext); });
+    }
+    if (problems.belowLevelsTotal > 0) {
+        text += "Records below the " + std::to_string(problems.levelCount) +
+                (problems.levelCount == 1 ? " level" : " levels") +
+                ", on no level of their own, the deepest first:\n";
+        AddFirst(
+            text, problems.belowLevels, shown,
+            [&](const ProblemRecord& p) { return BelowLevelsLine(p, withContext); },
+            problems.belowLevelsTotal);
     }
     if (!wholeList.empty()) text += std::string(wholeList) + "\n";
     return text;

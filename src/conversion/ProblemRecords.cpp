@@ -57,7 +57,7 @@ void Order(std::vector<std::pair<std::int32_t, ProblemRecord>>& found,
 
 }  // namespace
 
-ProblemRecords FindProblemRecords(const RunState& state) {
+ProblemRecords FindProblemRecords(const RunState& state, std::size_t belowLevelsKept) {
     RequireLinks(state);
     const std::vector<std::int32_t>& parentOf = state.links.parent;
     const ChildParents& records = state.colChildParents;
@@ -188,6 +188,44 @@ ProblemRecords FindProblemRecords(const RunState& state) {
     ProblemRecords found;
     Order(missing, found.missingParents);
     Order(cut, found.cutWalks);
+    found.levelCount = state.iLevelCount;
+
+    // Records with at least as many ancestors as there are levels, deepest first; only those
+    // kept get their texts.
+    std::vector<std::pair<std::int32_t, std::int32_t>> below;  // steps, serial
+    for (std::size_t at = 0; at < count; ++at)
+        if (steps[at] != kOnOrIntoLoop && steps[at] <= kStepLimit && steps[at] >= state.iLevelCount)
+            below.emplace_back(steps[at], static_cast<std::int32_t>(at));
+    found.belowLevelsTotal = static_cast<std::int64_t>(below.size());
+    const std::size_t kept = std::min(belowLevelsKept, below.size());
+    const auto deeperFirst = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::partial_sort(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(kept), below.end(),
+                      deeperFirst);
+    std::vector<std::string_view> unfit;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto [ancestors, serial] = below[i];
+        const ChildParent& record = records.BySerial(serial);
+        ProblemRecord problem;
+        problem.kind = ProblemRecord::Kind::kBelowLevels;
+        problem.context = record.Context();
+        problem.key = record.Child();
+        problem.parentKey = record.Parent();
+        problem.recordsAffected = 1;
+        problem.level = ancestors + 1;
+        // The ancestors below the last level are the nearest ones: they never reach the top,
+        // so each is a record.
+        unfit.clear();
+        for (std::int32_t up = parentAt(serial);
+             static_cast<std::int32_t>(unfit.size()) < ancestors - state.iLevelCount;
+             up = parentAt(up))
+            unfit.push_back(records.BySerial(up).Child());
+        problem.path = PathText(static_cast<std::int64_t>(unfit.size()), [&](std::int64_t k) {
+            return unfit[unfit.size() - 1 - static_cast<std::size_t>(k)];
+        });
+        found.belowLevels.push_back(std::move(problem));
+    }
     return found;
 }
 

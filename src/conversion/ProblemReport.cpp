@@ -1,7 +1,5 @@
 #include "conversion/ProblemReport.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "conversion/ProblemListing.h"
 #include "conversion/ProblemsCsv.h"
 #include "platform/ReplaceFile.h"
+#include "platform/Terminal.h"
 #include "platform/TerminalText.h"
 
 namespace levelizer {
@@ -38,7 +37,7 @@ std::string Count(std::size_t count) {
 }  // namespace
 
 ProblemReport::ProblemReport(ProblemReportRequest request)
-    : ProblemReport(std::move(request), isatty(STDERR_FILENO) == 1) {}
+    : ProblemReport(std::move(request), IsTerminal(stderr)) {}
 
 ProblemReport::ProblemReport(ProblemReportRequest request, bool atTerminal)
     : request_(std::move(request)), atTerminal_(atTerminal) {}
@@ -59,7 +58,10 @@ void ProblemReport::Collect(const RunState& state) noexcept {
     if (!atTerminal_ && request_.csvPath.empty()) return;
     try {
         withContext_ = state.bContext;
-        problems_ = FindProblemRecords(state);
+        // A terminal shows the first few records below the levels; a file gets all of them.
+        problems_ =
+            FindProblemRecords(state, request_.csvPath.empty() ? kProblemsShownOnTerminal
+                                                               : static_cast<std::size_t>(-1));
     } catch (...) {
         problems_.reset();
         outcome_ = "The problem records could not be listed: " + ReasonOfCurrentError();
@@ -79,10 +81,10 @@ void ProblemReport::WriteCsv(const std::vector<std::string>& hostFiles) noexcept
                 if (SameFile(path, hostFile)) failure = "it is the run's own file " + hostFile;
             if (failure.empty()) {
                 ReplaceFileContent(path, ProblemsCsvText(*problems_));
-                const std::size_t all =
-                    problems_->missingParents.size() + problems_->cutWalks.size();
-                outcome_ = all == 0 ? "No problems: " + path + " holds the header line only."
-                                    : "All " + Count(all) + " are in " + path + ".";
+                const auto all = static_cast<std::size_t>(problems_->Total());
+                outcome_ = all == 0   ? "No problems: " + path + " holds the header line only."
+                           : all == 1 ? "The one problem is in " + path + "."
+                                      : "All " + Count(all) + " are in " + path + ".";
                 return;
             }
         }
@@ -99,8 +101,12 @@ std::string ProblemReport::Listing() const {
     try {
         std::string last = outcome_;
         if (last.empty() && problems_ && !problems_->empty())
-            last = std::string("All of them as CSV: run again with ") + kProblemsCsvVariable +
-                   "=file (see man levelizer).";
+            // The run adds its rows to the table: run again as it is, the table would hold
+            // them twice.
+            last = std::string(
+                       "All of them as CSV: empty the output table, then run again "
+                       "with ") +
+                   kProblemsCsvVariable + "=file (see man levelizer).";
         if (!problems_) return ShownOnTerminal(last) + (last.empty() ? "" : "\n");
         return ProblemListingText(*problems_, withContext_, kProblemsShownOnTerminal,
                                   ShownOnTerminal(last));

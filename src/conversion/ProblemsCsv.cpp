@@ -28,6 +28,8 @@ std::string_view KindText(ProblemRecord::Kind kind) {
             return "loop";
         case ProblemRecord::Kind::kLongChain:
             return "long chain";
+        case ProblemRecord::Kind::kBelowLevels:
+            return "below the levels";
     }
     return "";
 }
@@ -48,6 +50,7 @@ std::string ProblemsCsvText(const ProblemRecords& problems) {
     std::string csv = "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n";
     for (const ProblemRecord& problem : problems.missingParents) AddProblem(csv, problem);
     for (const ProblemRecord& problem : problems.cutWalks) AddProblem(csv, problem);
+    for (const ProblemRecord& problem : problems.belowLevels) AddProblem(csv, problem);
     return csv;
 }
 

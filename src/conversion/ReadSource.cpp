@@ -17,6 +17,7 @@
 #include "database/DataType.h"
 #include "database/Recordset.h"
 #include "platform/Error.h"
+#include "platform/Interruption.h"
 #include "platform/TextConversions.h"
 
 namespace levelizer {
@@ -232,6 +233,7 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
             if (!fetching) fetcher.HandNextBlock({});
             SourceRowBlock* block = handOver.TakeReady();
             if (!block) break;
+            StopIfInterrupted();
             for (std::size_t row = 0; row < block->RowCount(); ++row) {
                 const SourceTexts texts = block->Row(row);
                 rows.Push(texts.child, texts.parent, texts.description, texts.context);

@@ -13,14 +13,18 @@
 #include "conversion/RunLog.h"
 #include "conversion/RunProgress.h"
 #include "conversion/RunState.h"
+#include "conversion/RunSummary.h"
 #include "conversion/StatusFiles.h"
 #include "conversion/WriteBalancedRows.h"
+#include "database/CountRows.h"
 #include "database/OpenConnection.h"
 #include "output/PrepareInsertCommand.h"
 #include "output/RowValueLayout.h"
 #include "platform/AsciiCase.h"
 #include "platform/DiagnosticLine.h"
 #include "platform/Error.h"
+#include "platform/Interruption.h"
+#include "platform/Terminal.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -60,14 +64,6 @@ std::string RowsLeftOut(std::int64_t written, std::optional<std::int64_t> stored
     return "the database stored " + std::to_string(*stored) + " of the " + std::to_string(written) +
            " rows written; a trigger or a conflict rule of the " +
            "output table left the others out";
-}
-
-std::string Summary(std::int64_t records, std::int64_t rows, const std::string& leftOut,
-                    const HierarchyShape& shape) {
-    return "Levelizer: " + std::to_string(records) + " records read, " + std::to_string(rows) +
-           " rows written" + (leftOut.empty() ? "" : " (" + leftOut + ")") + ", " +
-           std::to_string(shape.walksCut) + " walks cut at the step limit, " +
-           std::to_string(shape.orphanParents) + " parents that are the child of no record";
 }
 
 // The summary line, then the lines of the problem listing; the display ends the last line.
@@ -117,6 +113,7 @@ bool RunConversion(const RunSettings& settings) {
 bool RunConversionWithReport(const RunSettings& settings, const ProblemReportRequest& problems) {
     ProblemReport problemReport(problems);
     RunProgress progress;
+    const InterruptWatch interrupts;
     const BusyPointer busy;
 
     // From here until the very end the host reads the run as failed.
@@ -129,6 +126,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     std::string_view phase = "setting up the run";
     std::unique_ptr<RunState> state;
     std::int64_t recordsDone = 0;
+    std::int64_t rowsWritten = 0;
     try {
         state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
 
@@ -142,6 +140,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             SayRunFailed(progress, kLogNoConnection);
             return false;
         }
+        StopIfInterrupted();
 
         phase = "reading the source";
         progress.Phase(phase);
@@ -151,6 +150,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             SayRunFailed(progress, EmptyTable(settings.InputTable, message));
             return false;
         }
+        StopIfInterrupted();
 
         phase = "preparing the insert command";
         progress.Phase(phase);
@@ -161,6 +161,17 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         if (!cmdInsert) {
             SayRunFailed(progress, "the insert command could not be prepared");
             return false;
+        }
+
+        // Only for a person watching: a table that already held rows will hold them twice over
+        // after a second run of the same source. The host empties the table itself, and its
+        // road does not pay for the count. A table that cannot be counted is no reason to stop.
+        std::optional<std::int64_t> rowsBefore;
+        if (progress.Shown()) {
+            try {
+                rowsBefore = database::CountRows(*cn, settings.OutputTable);
+            } catch (const Error&) {
+            }
         }
 
         phase = "writing rows";
@@ -176,11 +187,12 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
                 return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
             } catch (...) {
                 recordsDone = counts.recordsDone;
+                rowsWritten = counts.rowsWritten;
                 throw;
             }
         }();
         recordsDone = counts.recordsDone;
-        const std::int64_t rowsWritten = counts.rowsWritten;
+        rowsWritten = counts.rowsWritten;
         if (!allWritten) {
             const auto& failed =
                 s.colChildParents.Item(static_cast<std::int32_t>(counts.failedRow));
@@ -211,11 +223,25 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         problemReport.WriteCsv(
             {files.StatusPath(), files.LogPath(),
              EqualsIgnoringAsciiCase(settings.ServerName, "sqlite") ? settings.Database : ""});
-        progress.Finish(WithListing(Summary(recordsRead, rowsWritten, leftOut, shape),
-                                    problemReport.Listing()));
+        progress.Finish(WithListing(
+            RunSummaryText({recordsRead, rowsWritten, leftOut, shape, rowsBefore,
+                            TerminalColumns(stderr).value_or(80), TerminalShowsUtf8(stderr)}),
+            problemReport.Listing()));
         if (!leftOut.empty())
             std::cerr << DiagnosticLine(MessageKind::Warning, leftOut) << std::endl;
         return true;
+    } catch (const RunInterrupted&) {
+        // The hierarchy, the command and the connection are gone by now: every row written
+        // was sent and committed on the way out.
+        state.reset();
+        const std::string message = DiagnosticLine(
+            MessageKind::Error, "interrupted: " + CountOf(rowsWritten, "row was", "rows were") +
+                                    " written and kept; the status file says FAILURE");
+        if (progress.Shown())
+            progress.Finish(message);
+        else
+            std::cerr << message << std::endl;
+        throw;
     } catch (const std::bad_alloc&) {
         // Counted before the hierarchy lets go of its memory, which the message then needs.
         const std::int64_t recordsRead = state ? state->colChildParents.Count() : 0;

@@ -1,12 +1,12 @@
 #include "conversion/RunProgress.h"
 
-#include <unistd.h>
+#include "platform/Terminal.h"
 
 #include "platform/UserInterface.h"
 
 namespace levelizer {
 
-RunProgress::RunProgress() : shown_(isatty(STDERR_FILENO) == 1) {}
+RunProgress::RunProgress() : shown_(IsTerminal(stderr)) {}
 
 RunProgress::~RunProgress() {
     if (shown_ && !finished_) CurrentUserInterface().EndProgress(std::string());

@@ -13,6 +13,7 @@
 #include "conversion/ParallelParts.h"
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
+#include "platform/Interruption.h"
 
 namespace levelizer {
 
@@ -81,6 +82,8 @@ private:
 // false when a row was refused.
 bool WriteBlock(const RowBlock& block, database::Command& cmdInsert, RunProgress& progress,
                 WriteCounts& counts) {
+    // Between blocks, so that a Ctrl-C ends the writing after whole rows only.
+    StopIfInterrupted();
     std::size_t row = 0;
     for (std::int64_t record = block.FirstRecord(); record < block.EndRecord(); ++record) {
         counts.recordsDone = record;

@@ -13,8 +13,9 @@ namespace levelizer {
 std::optional<std::string> TerminalAnswerFor(std::string_view argumentText) {
     const std::vector<std::string> tokens = TokeniseCommandLine(argumentText);
     if (tokens.size() != 1) return std::nullopt;
-    if (tokens.front() == "--help") return HelpText();
-    if (tokens.front() == "--version") return VersionText();
+    const std::string& token = tokens.front();
+    if (token == "--help" || token == "-h" || token == "/?") return HelpText();
+    if (token == "--version") return VersionText();
     return std::nullopt;
 }
 
@@ -60,7 +61,7 @@ std::string HelpText() {
         "                 [/d description-column] [/t context-column]\n"
         "                 /S sqlite|odbc:connection-string|server /D database\n"
         "                 /T True|False [/U user /P password]\n"
-        "       levelizer --help | --version\n"
+        "       levelizer --help | -h | /? | --version\n"
         "\n"
         "Balances a parent-child hierarchy of uneven depth from the input table to a fixed\n"
         "number of levels and inserts one row per node into the output table. The outcome\n"

@@ -6,9 +6,11 @@
 
 #include "conversion/StatusFiles.h"
 #include "launch/CommandLineTokens.h"
+#include "launch/MissingSettings.h"
 #include "launch/SettingsWindow.h"
 #include "launch/StoppingError.h"
 #include "platform/Error.h"
+#include "platform/Terminal.h"
 #include "platform/TextConversions.h"
 #include "platform/UserInterface.h"
 
@@ -48,13 +50,19 @@ int frmMain::Form_Load() {
     GetCommandLine();
 
     if (m_commandline) {
-        bool succeeded = runConversion_(GatherRunSettingsForRun());
+        bool succeeded = runConversion_(GatherRunSettingsForRun(true));
         // The form unloads here; with it gone the process ends once this handler returns.
         return succeeded ? 0 : 1;
     }
 
     if (window_) window_->Show(*this);
     CurrentUserInterface().ShowMessage(kStartupMessage, kHostCaption, MessageIcon::Information);
+    // The note speaks to the host's users; a person who typed the name at a terminal is shown
+    // the way in.
+    if (IsTerminal(stderr)) {
+        std::fputs("Levelizer: a run needs its switches; levelizer --help lists them\n", stderr);
+        std::fflush(stderr);
+    }
     // Closing the message ends the program: the caller returns this status at once.
     return 1;
 }
@@ -63,6 +71,7 @@ void frmMain::GetCommandLine() {
     std::vector<std::string> tokens = TokeniseCommandLine(argumentText_);
     std::vector<std::size_t> passwordTokens = PasswordValuePositions(tokens);
     m_commandline = false;
+    unknownSwitches_.clear();
     if (tokens.size() < 2) return;
 
     // On this platform an absolute path begins with "/", so a path given as a switch's value
@@ -103,6 +112,7 @@ bool frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
             return true;
         }
     }
+    if (!secretToken) unknownSwitches_.push_back(name);
     const std::string& shownName = secretToken ? kMasked : name;
     const std::string& shownValue = secretToken ? kMasked : value;
     // The host's box is critical; the switch is passed over and the run goes on, so stderr
@@ -132,8 +142,26 @@ RunSettings frmMain::GatherRunSettings() const {
     return s;
 }
 
-RunSettings frmMain::GatherRunSettingsForRun() const {
+void frmMain::RequireSettings() const {
+    const MissingSettings missing = FindMissingSettings(*this, unknownSwitches_);
+    if (missing.required.empty()) {
+        for (const std::string& note : missing.notes)
+            std::fprintf(stderr, "Levelizer: %s\n", note.c_str());
+        return;
+    }
+    // A value that was given but cannot be read is said first, as it always was; then
+    // everything left out, at once.
+    const bool convertedGiven = !missing.convertedMissing;
+    if (convertedGiven) static_cast<void>(GatherRunSettings());
+    std::string text;
+    for (const auto* lines : {&missing.required, &missing.notes})
+        for (const std::string& line : *lines) text += (text.empty() ? "" : "\n") + line;
+    throw Error(missing.errorNumber, text);
+}
+
+RunSettings frmMain::GatherRunSettingsForRun(bool fromCommandLine) const {
     try {
+        if (fromCommandLine) RequireSettings();
         return GatherRunSettings();
     } catch (const Error& e) {
         // The run that was asked for will not happen: an earlier run's "SUCCESS" and its log
@@ -154,7 +182,7 @@ void frmMain::cmdContinue_Click() {
     // person sees it and may correct the settings.
     try {
         lastRunSucceeded_ = false;
-        lastRunSucceeded_ = runConversion_(GatherRunSettingsForRun());
+        lastRunSucceeded_ = runConversion_(GatherRunSettingsForRun(false));
     } catch (...) {
         ReportCurrentError();
     }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "conversion/RunSettings.h"
 
@@ -64,7 +65,12 @@ public:
 private:
     // GatherRunSettings for a run about to start: on an error the status files are first
     // marked failed, and a status file that cannot be written is added to the error's text.
-    RunSettings GatherRunSettingsForRun() const;
+    // From the command line a setting left out stops it first, named by its switch; the
+    // window's boxes are left as the person filled them.
+    RunSettings GatherRunSettingsForRun(bool fromCommandLine) const;
+    // Stops with one error that names every setting left out; says on stderr which of those
+    // the run will meet at the connection.
+    void RequireSettings() const;
     // `secretToken`: the switch token is itself the password (the value of a P before it), so
     // a message may show neither its name nor its value.
     // True when the name was one of the fourteen switches.
@@ -75,6 +81,8 @@ private:
     ProgramEnder endProgram_;
     SettingsWindow* window_ = nullptr;
     bool lastRunSucceeded_ = false;
+    // Switch names that matched none, as given (never one taken from the password's token).
+    std::vector<std::string> unknownSwitches_;
 };
 
 // Every setting text of the form with the switch that sets it from the command line and the

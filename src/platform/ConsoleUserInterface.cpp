@@ -1,11 +1,12 @@
 #include "platform/ConsoleUserInterface.h"
 
-#include <unistd.h>
+#include "platform/Terminal.h"
+#include "platform/TerminalText.h"
 
 namespace levelizer {
 
 ConsoleUserInterface::ConsoleUserInterface(std::FILE* out)
-    : out_(out), terminal_(isatty(fileno(out)) == 1) {}
+    : out_(out), terminal_(IsTerminal(out)), lineEscapes_(terminal_ && TakesLineEscapes(out)) {}
 
 void ConsoleUserInterface::PresentMessage(const std::string& text, const std::string& /*caption*/,
                                           MessageIcon /*icon*/, MessageKind kind) {
@@ -34,9 +35,14 @@ void ConsoleUserInterface::SetBusy(bool busy) {
 
 void ConsoleUserInterface::ShowProgress(const std::string& line) {
     if (!terminal_) return;
-    std::fprintf(out_, "\r\033[K%s", line.c_str());
+    ClearProgressLine();
+    // Asked at every line, so that a window made narrower cuts the next line shorter.
+    const std::string_view shown = FitToColumns(line, TerminalColumns(out_).value_or(80));
+    std::fwrite(shown.data(), 1, shown.size(), out_);
     std::fflush(out_);
-    progressShown_ = true;
+    progressShown_ = 0;
+    for (const char c : shown)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++progressShown_;
 }
 
 void ConsoleUserInterface::EndProgress(const std::string& summary) {
@@ -47,10 +53,17 @@ void ConsoleUserInterface::EndProgress(const std::string& summary) {
 }
 
 void ConsoleUserInterface::ClearProgressLine() {
-    if (!progressShown_) return;
-    std::fprintf(out_, "\r\033[K");
+    if (progressShown_ == 0) return;
+    if (lineEscapes_) {
+        std::fputs("\r\033[K", out_);
+    } else {
+        // A console that shows escapes as text: the line is written over with blanks.
+        std::fputc('\r', out_);
+        for (int i = 0; i < progressShown_; ++i) std::fputc(' ', out_);
+        std::fputc('\r', out_);
+    }
     std::fflush(out_);
-    progressShown_ = false;
+    progressShown_ = 0;
 }
 
 }  // namespace levelizer

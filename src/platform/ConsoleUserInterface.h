@@ -7,7 +7,8 @@
 namespace levelizer {
 
 // Where no display can be reached: messages go to stderr and nothing waits for a person.
-// When stderr is a terminal the busy pointer becomes a progress line that is redrawn in place.
+// When stderr is a terminal the busy pointer becomes a progress line that is redrawn in place,
+// cut to the terminal's width so that it never wraps.
 class ConsoleUserInterface : public UserInterface {
 public:
     explicit ConsoleUserInterface(std::FILE* out = stderr);
@@ -30,7 +31,8 @@ private:
 
     std::FILE* out_;
     bool terminal_;
-    bool progressShown_ = false;
+    bool lineEscapes_;
+    int progressShown_ = 0;  // the columns the progress line takes on the screen
 };
 
 }  // namespace levelizer

@@ -27,4 +27,14 @@ std::string ShownOnTerminal(std::string_view text) {
     return shown;
 }
 
+std::string_view FitToColumns(std::string_view text, int columns) {
+    int shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A continuation byte belongs to the character before it.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++shown >= columns) return text.substr(0, i);
+    }
+    return text;
+}
+
 }  // namespace levelizer

@@ -129,7 +129,13 @@ int16_t DepthFromText(std::string_view text, const std::string& what) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "'" + std::string(...).
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 std::string QuotedForMessage(std::string_view text) {

@@ -58,16 +58,53 @@ TEST(ProblemListing, NamesContextsAndKeepsTheTerminalSafe) {
     EXPECT_EQ(ProblemListingText(ProblemRecords{}, false, 5, "No problems."), "No problems.\n");
 }
 
+ProblemRecord BelowLevels(std::string key, std::string parent, std::int64_t level, std::string path,
+                          std::string context = "") {
+    ProblemRecord p;
+    p.kind = Kind::kBelowLevels;
+    p.key = std::move(key);
+    p.parentKey = std::move(parent);
+    p.context = std::move(context);
+    p.recordsAffected = 1;
+    p.level = level;
+    p.path = std::move(path);
+    return p;
+}
+
+// Only the first few records below the levels are kept for a terminal; the count says how many
+// there are in all.
+TEST(ProblemListing, NamesTheRecordsBelowTheLevels) {
+    ProblemRecords problems;
+    problems.levelCount = 3;
+    problems.belowLevels = {BelowLevels("F", "E", 6, "D > E", "K\x1b"),
+                            BelowLevels("E", "D", 5, "D")};
+    problems.belowLevelsTotal = 3;
+    EXPECT_EQ(ProblemListingText(problems, true, 2, ""),
+              "Records below the 3 levels, on no level of their own, the deepest first:\n"
+              "  F in context K\\x1B (parent E): would stand on level 6, below D > E\n"
+              "  E in context  (parent D): would stand on level 5, below D\n"
+              "  ... and 1 more\n");
+    problems.levelCount = 1;
+    problems.belowLevels = {BelowLevels("B", "A", 2, "")};
+    problems.belowLevelsTotal = 1;
+    EXPECT_EQ(ProblemListingText(problems, false, 5, ""),
+              "Records below the 1 level, on no level of their own, the deepest first:\n"
+              "  B (parent A): would stand on level 2\n");
+}
+
 TEST(ProblemsCsv, OneQuotedFieldPerValueAndByteForByte) {
     ProblemRecords problems;
     problems.missingParents = {Missing("A,1", 3, "ctx \"q\"\r\nline")};
     problems.cutWalks = {Cut(Kind::kLoop, "TFA", "TFB", 2, "TFA > TFB > TFA"),
                          Cut(Kind::kLongChain, " T ", "=1+1", 1, "x", 300)};
+    problems.belowLevels = {BelowLevels("F,2", "E,2", 6, "D,2 > E,2", "K1")};
+    problems.belowLevelsTotal = 1;
     EXPECT_EQ(ProblemsCsvText(problems),
               "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n"
               "missing parent,\"ctx \"\"q\"\"\r\nline\",\"A,1\",,3,\r\n"
               "loop,,TFA,TFB,2,TFA > TFB > TFA\r\n"
-              "long chain,, T ,=1+1,1,x\r\n");
+              "long chain,, T ,=1+1,1,x\r\n"
+              "below the levels,K1,\"F,2\",\"E,2\",1,\"D,2 > E,2\"\r\n");
     EXPECT_EQ(ProblemsCsvText(ProblemRecords{}),
               "Kind,Context,Key,ParentKey,RecordsAffected,Path\r\n");
 }

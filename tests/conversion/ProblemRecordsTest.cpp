@@ -131,3 +131,86 @@ TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
 
 }  // namespace
 }  // namespace levelizer
+
+namespace levelizer {
+namespace {
+
+struct Below {
+    std::string context, key, parentKey;
+    std::int64_t level;
+    std::string path;
+    bool operator==(const Below&) const = default;
+};
+
+void PrintTo(const Below& b, std::ostream* out) {
+    *out << "{[" << b.context << "] " << b.key << " ^" << b.parentKey << " @" << b.level << " '"
+         << b.path << "'}";
+}
+
+// Records with at least as many ancestors as levels (3 here), the deepest first, each with the
+// ancestors that did not fit either, from the topmost of them down.
+TEST(ProblemRecords, NameTheRecordsBelowTheLevelsDeepestFirst) {
+    std::vector<SourceRow> deepChain = Chain("T", 20);
+    struct Case {
+        const char* what;
+        std::vector<SourceRow> rows;
+        bool context;
+        std::size_t kept;
+        std::int64_t total;
+        std::vector<Below> below;
+    } cases[] = {
+        {"a chain of six",
+         Chain("A", 5),
+         false,
+         10,
+         3,
+         {{"", "A5", "A4", 6, "A3 > A4"}, {"", "A4", "A3", 5, "A3"}, {"", "A3", "A2", 4, ""}}},
+        {"only the deepest kept", Chain("A", 5), false, 1, 3, {{"", "A5", "A4", 6, "A3 > A4"}}},
+        {"a long path shortened",
+         deepChain,
+         false,
+         1,
+         18,
+         {{"", "T20", "T19", 21, "T3 > T4 > T5 > T6 > T7 > (10 more) > T18 > T19"}}},
+        // A missing parent takes level 1; loops have no depth and stay cut walks.
+        {"under a missing parent, beside a loop",
+         {{"B", "GONE", ""}, {"C", "B", ""}, {"D", "C", ""}, {"P", "Q", ""}, {"Q", "P", ""}},
+         false,
+         10,
+         1,
+         {{"", "D", "C", 4, ""}}},
+        // The same keys in two contexts are two hierarchies of their own.
+        {"in contexts",
+         {{"A", "", "K1"},
+          {"B", "A", "K1"},
+          {"C", "B", "K1"},
+          {"D", "C", "K1"},
+          {"A", "", "K2"},
+          {"B", "A", "K2"},
+          {"D", "B", "K2"}},
+         true,
+         10,
+         1,
+         {{"K1", "D", "C", 4, ""}}},
+        {"within the levels", {{"A", "", ""}, {"B", "A", ""}, {"C", "B", ""}}, false, 10, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunState state(3, false);
+        state.bContext = c.context;
+        testing::EnterRows(state, c.rows);
+        const ProblemRecords found = FindProblemRecords(state, c.kept);
+        EXPECT_EQ(found.belowLevelsTotal, c.total);
+        EXPECT_EQ(found.levelCount, 3);
+        std::vector<Below> seen;
+        for (const ProblemRecord& p : found.belowLevels) {
+            EXPECT_EQ(p.kind, Kind::kBelowLevels);
+            EXPECT_EQ(p.recordsAffected, 1);
+            seen.push_back({p.context, p.key, p.parentKey, p.level, p.path});
+        }
+        EXPECT_EQ(seen, c.below);
+    }
+}
+
+}  // namespace
+}  // namespace levelizer

@@ -18,6 +18,7 @@
 #include "platform/Error.h"
 #include "platform/ExpectError.h"
 #include "platform/RecordingUserInterface.h"
+#include "platform/Terminal.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -393,24 +394,57 @@ TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
     EXPECT_THAT(ui->progress, ::testing::IsSupersetOf({"Levelizer: connecting to the database",
                                                        "Levelizer: reading the source",
                                                        "Levelizer: writing rows"}));
-    // The summary, then the problem records it counts.
-    EXPECT_EQ(ui->summaries,
-              (std::vector<std::string>{
-                  "Levelizer: 7 records read, 3 rows written, 2 walks cut at the step limit, 1 "
-                  "parents that are the child of no record\n"
-                  "Parents that are the child of no record, with the records under each:\n"
-                  "  X: 2 records under it\n"
-                  "Walks cut at the step limit, with the loop or chain each ran through:\n"
-                  "  F (parent G): the loop F > G > F, 2 records affected\n"
-                  "  G (parent F): the loop G > F > G, 2 records affected\n"
-                  "All of them as CSV: run again with LEVELIZER_PROBLEMS_CSV=file (see man "
-                  "levelizer)."}));
+    // The summary with the depth and its chart (whose bars depend on the terminal), then the
+    // problem records it counts.
+    ASSERT_EQ(ui->summaries.size(), 1u);
+    const std::string& summary = ui->summaries[0];
+    EXPECT_THAT(summary, ::testing::StartsWith(
+                             "Levelizer: 7 records read, 3 rows written, 2 walks cut at the step "
+                             "limit, 1 parent that is the child of no record\n"
+                             "Depth: 3 levels deep, within the 4 levels.\n"
+                             "Records per level, all within /l 4:\n"));
+    EXPECT_THAT(summary,
+                ::testing::EndsWith(
+                    "\nParents that are the child of no record, with the records under each:\n"
+                    "  X: 2 records under it\n"
+                    "Walks cut at the step limit, with the loop or chain each ran through:\n"
+                    "  F (parent G): the loop F > G > F, 2 records affected\n"
+                    "  G (parent F): the loop G > F > G, 2 records affected\n"
+                    "All of them as CSV: empty the output table, then run again with "
+                    "LEVELIZER_PROBLEMS_CSV=file (see man levelizer)."));
+}
+
+// A run adds to the output table: a second run of the same source says that the rows of the
+// first are still there, beside its own.
+TEST(RunConversion, OnATerminalARerunSaysTheTableAlreadyHeldRows) {
+    TrialRun run({kSource[0], "INSERT INTO Src VALUES ('A', NULL)", OutputTable()});
+    ScopedSummaryRecorder ui;
+    {
+        TerminalOnStderr terminal;
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(run());
+    }
+    ASSERT_EQ(ui->summaries.size(), 3u);
+    const std::string kFirstLine =
+        "Levelizer: 1 record read, 1 row written, 0 walks cut at the step limit, 0 parents that "
+        "are the child of no record\n";
+    EXPECT_THAT(ui->summaries[0], ::testing::StartsWith(kFirstLine + "Depth: "));
+    EXPECT_THAT(ui->summaries[1],
+                ::testing::StartsWith(kFirstLine +
+                                      "Note: the output table held 1 row before this run; it was "
+                                      "kept.\nDepth: "));
+    EXPECT_THAT(ui->summaries[2],
+                ::testing::StartsWith(kFirstLine +
+                                      "Note: the output table held 2 rows before this run; they "
+                                      "were kept.\nDepth: "));
+    EXPECT_EQ(run.Rows().size(), 3u);
 }
 
 TEST(RunConversion, AwayFromATerminalShowsNoProgress) {
     TrialRun run({kSource[0], kSource[1], OutputTable()});
     ScopedSummaryRecorder ui;
-    const bool isTerminal = isatty(STDERR_FILENO) == 1;
+    const bool isTerminal = IsTerminal(stderr);
     EXPECT_TRUE(run());
     if (!isTerminal) {
         EXPECT_TRUE(ui->progress.empty());

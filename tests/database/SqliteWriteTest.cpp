@@ -117,6 +117,33 @@ TEST_F(SqliteWrite, ARefusedStatementFailsItsFirstExecute) {
     EXPECT_THROW(tooFew.Execute(), Error);
 }
 
+// A refused statement is quoted as SQLite got it: with SQLite's double quotes, not the
+// brackets it was written in, so that a person can run the very text.
+TEST_F(SqliteWrite, ARefusedStatementIsQuotedAsSqliteGotIt) {
+    auto cn = db.Connect();
+    const std::string shown = "\"SELECT \"k\" FROM \"Mis]sing\"\"";
+    try {
+        Recordset reader;
+        reader.Open("SELECT [k] FROM [Mis]]sing]", *cn);
+        ADD_FAILURE() << "the reader opened";
+    } catch (const Error& error) {
+        EXPECT_NE(error.Text().find("refused the statement " + shown), std::string::npos)
+            << error.Text();
+    }
+    Command insert;
+    insert.SetActiveConnection(*cn);
+    insert.CommandText = "INSERT INTO [Mis]]sing] ([id]) VALUES (?)";
+    insert.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput));
+    try {
+        insert.Execute();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const Error& error) {
+        EXPECT_NE(error.Text().find("INSERT INTO \"Mis]sing\" (\"id\")"), std::string::npos)
+            << error.Text();
+        EXPECT_EQ(error.Text().find('['), std::string::npos) << error.Text();
+    }
+}
+
 // The source is read and written on one connection; a reader left open while rows are
 // written (and batches committed) does not disturb either.
 TEST_F(SqliteWrite, WritesWhileAReaderIsOpen) {

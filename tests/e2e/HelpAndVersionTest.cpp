@@ -39,12 +39,14 @@ std::string ProjectVersion() {
 
 TEST(HelpAndVersion, AnsweredOnStandardOutputWithStatusZeroAndNothingElse) {
     TemporaryFolder folder;
-    const ProcessOutcome help = RunIn(folder, {"--help"});
-    EXPECT_TRUE(help.Exited(0)) << help.err;
-    // Each system's own paths and manual are the unit tests' (TerminalAnswerTest).
-    EXPECT_EQ(help.out.rfind("Usage: levelizer /N folder", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("\nThe manual: "), std::string::npos);
-    EXPECT_EQ(help.err, "");
+    for (const char* word : {"--help", "-h", "/?"}) {
+        const ProcessOutcome help = RunIn(folder, {word});
+        EXPECT_TRUE(help.Exited(0)) << word << ": " << help.err;
+        // Each system's own paths and manual are the unit tests' (TerminalAnswerTest).
+        EXPECT_EQ(help.out.rfind("Usage: levelizer /N folder", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("\nThe manual: "), std::string::npos);
+        EXPECT_EQ(help.err, "");
+    }
 
     const ProcessOutcome version = RunIn(folder, {"--version"});
     EXPECT_TRUE(version.Exited(0)) << version.err;
@@ -56,7 +58,7 @@ TEST(HelpAndVersion, AnsweredOnStandardOutputWithStatusZeroAndNothingElse) {
 
 TEST(HelpAndVersion, AnyOtherSingleWordStillGetsTheStartupMessage) {
     TemporaryFolder folder;
-    for (const char* word : {"-h", "--HELP", "-version", "--help=1"}) {
+    for (const char* word : {"-H", "--HELP", "-version", "--help=1", "/?x"}) {
         const ProcessOutcome outcome = RunIn(folder, {word});
         EXPECT_TRUE(outcome.Exited(1)) << word;
         EXPECT_EQ(outcome.out, "") << word;

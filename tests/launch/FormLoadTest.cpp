@@ -100,12 +100,48 @@ TEST_F(FormLoad, SwitchRoadPassesTheFourteenValuesInOrder) {
 
 TEST_F(FormLoad, OnlyARunThatSucceededEndsWithStatusZero) {
     run_.succeeds = false;
-    EXPECT_EQ(Form("/n 1 /l 2.5 /T 0").Form_Load(), 1);
+    EXPECT_EQ(Form(StatusSwitch() +
+                   " /i Src /o Dst /n 1 /l 2.5 /c Code /p ParentCode /S sqlite /D h.db /T 0")
+                  .Form_Load(),
+              1);
     ASSERT_EQ(run_.calls.size(), 1u);
     EXPECT_TRUE(run_.calls[0].IncludeParents);
     EXPECT_EQ(run_.calls[0].Depth, 4);
     EXPECT_FALSE(run_.calls[0].Trusted);
-    EXPECT_EQ(run_.calls[0].StatusFile, "");  // N is not needed to run
+}
+
+// A setting left out stops the run before it starts, named by its switch; the number is that
+// of the error the run met first before, and the status file, when named, says FAILURE.
+TEST_F(FormLoad, SettingsLeftOutAreNamedByTheirSwitches) {
+    struct Case {
+        std::string switches;
+        int number;
+        std::string text;
+    } cases[] = {
+        {"/i Src /o Dst /n 1 /l 3 /c C /p P /S sqlite /D h.db /T 1", Error::kFileAccess,
+         "the status file is not set: give /N folder/@number"},
+        {StatusSwitch() + " /i Src /o \" \" /n 1 /l 3 /c C /p P /S sqlite /D h.db /T 1",
+         Error::kInvalidArgument, "the output table is not set: give /o table"},
+        {StatusSwitch() + " /i Src /o Dst /l 3 /c C /P P /S sqlite /D h.db /T 1",
+         Error::kTypeMismatch,
+         "the include-parents setting is not set: give /n True or /n False\n"
+         "the parent column is not set: give /p column"},
+        {StatusSwitch() + " /I Src /o Dst /n 1 /l 3 /c C /p P /S sqlite /D h.db /T 1",
+         Error::kInvalidArgument,
+         "the input table is not set: give /i table (/I was given: switch names are "
+         "case-sensitive)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches);
+        try {
+            Form(c.switches).Form_Load();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), c.number);
+            EXPECT_EQ(e.Text(), c.text);
+        }
+    }
+    EXPECT_TRUE(run_.calls.empty());
 }
 
 TEST_F(FormLoad, NoSwitchRoadShowsTheWindowBehindTheStartupMessage) {

@@ -10,13 +10,15 @@
 namespace levelizer {
 namespace {
 
-TEST(TerminalAnswer, OnlyTheTwoWordsAloneAreAnswered) {
+TEST(TerminalAnswer, OnlyTheseWordsAloneAreAnswered) {
     enum Answer { kNone, kHelp, kVersion };
     struct Case {
         const char* argumentText;
         Answer answer;
     } cases[] = {
         {"--help", kHelp},
+        {"-h", kHelp},
+        {"/?", kHelp},
         {"--version", kVersion},
         // The same single token however the platform hands the text over.
         {"  --help\t", kHelp},
@@ -24,6 +26,8 @@ TEST(TerminalAnswer, OnlyTheTwoWordsAloneAreAnswered) {
         // Everything else keeps its road: the start-up message, or switches and a run.
         {"", kNone},
         {"-help", kNone},
+        {"-H", kNone},
+        {"-h /?", kNone},
         {"--HELP", kNone},
         {"--Version", kNone},
         {"--help --version", kNone},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a temporary root with dpkg -x, and runs the
-# installed binary on a copy of the installed sample database: the run must succeed, write
-# one row per unit, and leave SUCCESS in the status file and the success message in the log.
+# Builds the Debian package, checks it with lintian, unpacks it into a temporary root with
+# dpkg -x, checks its manual page for troff warnings, and runs the installed binary on a copy
+# of the installed sample database: the run must succeed, write one row per unit, and leave
+# SUCCESS in the status file and the success message in the log.
 #   installed_package_test.sh CPACK CPACK_CONFIG
 set -euo pipefail
 cpack=$1
@@ -33,6 +34,13 @@ for library in libc6 libsqlite3 libodbc; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
+# Debian's own checks of a package, at their default level: an error or a warning fails.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log" >&2
+    fail "lintian finds errors or warnings in the package"
+fi
+
 root="$work/root"
 dpkg -x "$deb" "$root"
 for file in usr/bin/levelizer usr/share/man/man1/levelizer.1.gz \
@@ -42,6 +50,14 @@ done
 [ -x "$root/usr/bin/levelizer" ] || fail "/usr/bin/levelizer is not executable"
 gzip -dc "$root/usr/share/man/man1/levelizer.1.gz" | grep -q '^\.TH LEVELIZER 1' ||
     fail "the manual page is not levelizer(1)"
+# The manual set at 80 columns, as a terminal of that width shows it, without a troff warning
+# (a line it cannot adjust, a request it does not know).
+command -v man >/dev/null || fail "man is not installed (scripts/install-deps.sh installs man-db)"
+warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/levelizer.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page has troff warnings at 80 columns: $warnings"
+for file in usr/share/doc/levelizer/copyright usr/share/doc/levelizer/changelog.gz; do
+    [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
 
 # The installed sample holds the input table with its units and the empty output table.
 db="$work/run/org-chart.db"

@@ -25,5 +25,24 @@ TEST(TerminalText, ControlCharactersBecomeVisibleEscapes) {
     for (const auto& c : cases) EXPECT_EQ(ShownOnTerminal(c.text), c.shown) << c.shown;
 }
 
+// The last column stays free, and a character of several bytes is never split.
+TEST(TerminalText, FitToColumnsLeavesTheLastColumnFree) {
+    struct Case {
+        std::string_view text;
+        int columns;
+        std::string_view fitted;
+    } cases[] = {
+        {"writing rows", 80, "writing rows"},
+        {"writing rows", 13, "writing rows"},
+        {"writing rows", 12, "writing row"},
+        {"Ebenen\xc3\xa4 rows", 8, "Ebenen\xc3\xa4"},
+        {"\xc3\xa4\xc3\xa4\xc3\xa4", 3, "\xc3\xa4\xc3\xa4"},
+        {"rows", 1, ""},
+        {"rows", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " at " << c.columns;
+}
+
 }  // namespace
 }  // namespace levelizer

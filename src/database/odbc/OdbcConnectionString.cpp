@@ -189,7 +189,7 @@ std::string OdbcString(const ConnectionProperties& properties, std::string_view 
     const std::size_t bad = database.find_first_of(std::string_view(";{}=\0", 5));
     if (bad != std::string::npos) {
         const std::string shown =
-            database[bad] == '\0' ? "a NUL character" : "\"" + std::string(1, database[bad]) + "\"";
+            database[bad] == '\0' ? "a NUL character" : std::string{'"', database[bad], '"'};
         throw Error(Error::kDatabase,
                     "the database name holds " + shown +
                         ", which cannot be appended to an \"odbc:\" connection string whose driver "
@@ -207,7 +207,9 @@ std::string SqlServerString(const ConnectionProperties& properties,
         std::string names;
         for (auto name : kSqlServerDrivers) {
             if (!names.empty()) names += ", ";
-            names += "\"" + std::string(name) + "\"";
+            names += '"';
+            names += name;
+            names += '"';
         }
         throw Error(Error::kDatabase,
                     "no SQL Server ODBC driver is installed (looked for " + names + ")");

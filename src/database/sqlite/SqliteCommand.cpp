@@ -14,8 +14,10 @@ SqliteCommand::SqliteCommand(std::shared_ptr<SqliteSession> session, const std::
     : session_(std::move(session)),
       statement_(session_->Db(), TranslateBracketNames(statement),
                  // A statement of many levels runs to many kilobytes: SQLite's own message
-                 // names what it refused, the opening of the statement says where.
-                 "the SQLite database refused the statement " + QuotedForMessage(statement)),
+                 // names what it refused, the opening of the statement as SQLite got it (its
+                 // names in SQLite's quotes) says where.
+                 "the SQLite database refused the statement " +
+                     QuotedForMessage(TranslateBracketNames(statement))),
       writes_(!sqlite3_stmt_readonly(statement_.get())),
       markerCount_(sqlite3_bind_parameter_count(statement_.get())) {}
 

@@ -19,7 +19,8 @@ std::string RefusedText(const std::string& statement) {
 SqliteReader::SqliteReader(std::shared_ptr<SqliteSession> session, const std::string& statement)
     : session_(std::move(session)),
       sqliteText_(TranslateBracketNames(statement)),
-      statement_(session_->Db(), sqliteText_, RefusedText(statement)) {
+      // Named as SQLite got it, with its names in SQLite's own quotes.
+      statement_(session_->Db(), sqliteText_, RefusedText(sqliteText_)) {
     TypeColumns();
 }
 

@@ -152,8 +152,10 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
     OwnedFile file(fd, temporary);
     if (existing) {
         // The replacement keeps the permissions and, where allowed, the owner of the file it
-        // replaces, so that the host reads it as before.
-        (void)::fchown(fd, existing->st_uid, existing->st_gid);
+        // replaces, so that the host reads it as before. Only a privileged process may give a
+        // file away: for any other the new file stays its own, which is no reason to stop.
+        if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        }
         if (::fchmod(fd, existing->st_mode & 07777) != 0) throw SystemError(path, errno);
     }
     if (int err = WriteAll(fd, bytes)) throw SystemError(path, err);

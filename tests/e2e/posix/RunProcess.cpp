@@ -16,7 +16,7 @@
 #include <iterator>
 #include <stdexcept>
 
-extern char** environ;
+#include "e2e/posix/ChildEnvironment.h"
 
 namespace levelizer::e2e {
 
@@ -45,26 +45,6 @@ struct Pipe {
         write = -1;
     }
 };
-
-std::vector<std::string> MergedEnvironment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        if (changes.count(name) == 0) result.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        if (value) result.push_back(name + "=" + *value);
-    return result;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (auto& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 }  // namespace
 
