@@ -44,7 +44,7 @@ ProblemReport::ProblemReport(ProblemReportRequest request, bool atTerminal)
 
 ProblemReport::~ProblemReport() {
     if (!request_.csvPath.empty() && !csvDone_)
-        Say("Levelizer: no list of problems was written to " + request_.csvPath +
+        Say("Levelizer: warning: no list of problems was written to " + request_.csvPath +
             ": the run did not complete");
 }
 
@@ -93,7 +93,8 @@ void ProblemReport::WriteCsv(const std::vector<std::string>& hostFiles) noexcept
     }
     outcome_ = "The list of problems could not be written to " + path + ": " + failure;
     if (!atTerminal_)
-        Say("Levelizer: the list of problems could not be written to " + path + ": " + failure);
+        Say("Levelizer: warning: the list of problems could not be written to " + path + ": " +
+            failure);
 }
 
 std::string ProblemReport::Listing() const {

@@ -25,7 +25,7 @@ int WriteTerminalAnswer(const std::string& answer, std::FILE* out, std::FILE* er
                          std::fflush(out) == 0 && std::ferror(out) == 0;
     if (written) return 0;
     const int reason = errno;
-    std::fprintf(err, "Levelizer: the text could not be written to standard output: %s\n",
+    std::fprintf(err, "Levelizer: error: the text could not be written to standard output: %s\n",
                  reason != 0 ? std::strerror(reason) : "write error");
     return 1;
 }

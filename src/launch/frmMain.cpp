@@ -9,6 +9,7 @@
 #include "launch/MissingSettings.h"
 #include "launch/SettingsWindow.h"
 #include "launch/StoppingError.h"
+#include "platform/DiagnosticLine.h"
 #include "platform/Error.h"
 #include "platform/Terminal.h"
 #include "platform/TextConversions.h"
@@ -60,7 +61,9 @@ int frmMain::Form_Load() {
     // The note speaks to the host's users; a person who typed the name at a terminal is shown
     // the way in.
     if (IsTerminal(stderr)) {
-        std::fputs("Levelizer: a run needs its switches; levelizer --help lists them\n", stderr);
+        const std::string line = DiagnosticLine(
+            MessageKind::Note, "a run needs its switches; levelizer --help lists them");
+        std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
     }
     // Closing the message ends the program: the caller returns this status at once.

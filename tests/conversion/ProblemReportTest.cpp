@@ -137,7 +137,7 @@ TEST_F(ProblemReportTest, AFileThatCannotBeWrittenIsSaidAndNothingElseIsTouched)
             EXPECT_EQ(report.Listing(), "");
         }
         const std::string said = err.Text();
-        EXPECT_EQ(said.rfind("Levelizer: the list of problems could not be written to " +
+        EXPECT_EQ(said.rfind("Levelizer: warning: the list of problems could not be written to " +
                                  c.csv.string() + ": ",
                              0),
                   0u)
@@ -195,8 +195,8 @@ TEST(ProblemReportRun, TheFileFollowsACompleteRunOnly) {
     fs::remove(csv);
     StderrCapture err;
     EXPECT_FALSE(run(db.Path() + ".missing"));
-    EXPECT_NE(err.Text().find("Levelizer: no list of problems was written to " + csv.string() +
-                              ": the run did not complete"),
+    EXPECT_NE(err.Text().find("Levelizer: warning: no list of problems was written to " +
+                              csv.string() + ": the run did not complete"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(csv));
 }

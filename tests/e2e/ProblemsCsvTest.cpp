@@ -57,11 +57,12 @@ TEST_F(ProblemsCsv, APathThatCannotTakeItIsSaidOnStderrAndTheRunStands) {
         Exec("DELETE FROM Dst");
         const ProcessOutcome outcome = RunWithCsv(path);
         BinaryRun::ExpectSuccess(outcome);
-        EXPECT_EQ(outcome.err.rfind(std::string("Levelizer: the list of problems could not be "
-                                                "written to ") +
-                                        path + ": ",
-                                    0),
-                  0u)
+        EXPECT_EQ(
+            outcome.err.rfind(std::string("Levelizer: warning: the list of problems could not be "
+                                          "written to ") +
+                                  path + ": ",
+                              0),
+            0u)
             << outcome.err;
         EXPECT_EQ(IntegrityCheck(), "ok");
         EXPECT_EQ(Count(), 12);

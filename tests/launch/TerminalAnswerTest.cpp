@@ -89,9 +89,10 @@ TEST(TerminalAnswer, AnAnswerThatCannotBeWrittenEndsWithStatusOneAndSaysWhy) {
     std::rewind(err.get());
     char said[200] = {};
     ASSERT_NE(std::fgets(said, sizeof said, err.get()), nullptr);
-    EXPECT_EQ(std::string(said),
-              "Levelizer: the text could not be written to standard output: No space left on "
-              "device\n");
+    EXPECT_EQ(
+        std::string(said),
+        "Levelizer: error: the text could not be written to standard output: No space left on "
+        "device\n");
 
     std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
     EXPECT_EQ(WriteTerminalAnswer(VersionText(), out.get(), err.get()), 0);

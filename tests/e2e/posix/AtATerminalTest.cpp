@@ -32,9 +32,8 @@ TEST_F(AtATerminal, StartedBareTheNoteIsFollowedByTheWayIn) {
     const TerminalOutcome outcome = RunOnTerminal(start);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.screen,
-              "Trevolan - Levelizer [note]: This program is only meant to be started from the "
-              "Trevolan\n"
-              "Levelizer: a run needs its switches; levelizer --help lists them\n");
+              "Levelizer: note: This program is only meant to be started from the Trevolan\n"
+              "Levelizer: note: a run needs its switches; levelizer --help lists them\n");
 }
 
 // However narrow the terminal, no line the progress draws reaches its last column.
@@ -84,9 +83,10 @@ TEST_F(AtATerminal, CtrlCSaysWhatWasKept) {
     EXPECT_EQ(outcome.signal, SIGINT) << outcome.screen;
     std::smatch kept;
     const std::string screen = Summary(outcome.screen);
-    ASSERT_TRUE(std::regex_search(screen, kept,
-                                  std::regex("^Levelizer: error: interrupted: ([0-9]+) rows? (was|were) "
-                                             "written and kept; the status file says FAILURE\n$")))
+    ASSERT_TRUE(
+        std::regex_search(screen, kept,
+                          std::regex("^Levelizer: error: interrupted: ([0-9]+) rows? (was|were) "
+                                     "written and kept; the status file says FAILURE\n$")))
         << screen;
     EXPECT_EQ(Count(), std::stol(kept[1]));
     EXPECT_LT(Count(), 1000000);
