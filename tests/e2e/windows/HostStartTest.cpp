@@ -47,8 +47,8 @@ TEST_F(HostStart, AnErrorThatEndsTheRunWaitsInABoxAndLoggedOutcomesDoNot) {
     Exec(OutputTable(3, "VARCHAR(8)"));
     const std::string noSuchTable =
         "box Levelizer|Run-time error -2147467259 (Database error): the SQLite "
-        "database refused the statement \"SELECT RTRIM([Code]) AS Child1, RTRIM([ParentCode]) "
-        "AS Parent1 FROM [Missing]\": no such table: Missing";
+        "database refused the statement \"SELECT RTRIM(\"Code\") AS Child1, "
+        "RTRIM(\"ParentCode\") AS Parent1 FROM \"Missing\"\": no such table: Missing";
     struct Case {
         const char* what;
         Switches changes;
