@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/odbc/OdbcApi.h"
+#include "database/odbc/OdbcSession.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,13 +31,17 @@ inline bool CountLaterResults(SQLHSTMT statement, std::optional<std::int64_t>& s
 }
 
 // Runs a prepared statement whose parameters are bound and adds the rows of every result it
-// gives to `stored`. False when the statement, or any result after its first, is refused. The
-// cursor is closed either way.
-inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
+// gives to `stored`. False when the statement, or any result after its first, is refused, which
+// is noted for the batch (OdbcSession::NoteFailedBatch). The cursor is closed either way.
+inline bool ExecuteCountingRows(const OdbcStatementHandle& handle,
+                                std::optional<std::int64_t>& stored) {
+    const SQLHSTMT statement = handle.Get();
     bool written = SQL_SUCCEEDED(SQLExecute(statement));
     if (written) {
         AddRowCount(stored, statement);
         written = CountLaterResults(statement, stored);
+    } else {
+        handle.NoteFailedBatch();  // before the cursor's closing clears the diagnostics
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;

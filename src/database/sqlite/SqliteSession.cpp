@@ -1,8 +1,11 @@
 #include "database/sqlite/SqliteSession.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "database/LockWaitText.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer::database::sqlite {
 
@@ -25,11 +28,35 @@ sqlite3* SqliteSession::Db() const {
 
 void SqliteSession::Exec(const char* sql, const std::string& what) {
     char* message = nullptr;
-    if (sqlite3_exec(Db(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(Db(), sql, nullptr, nullptr, &message);
+    AfterCall();
+    if (rc != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        ThrowSqliteError(what, text);
+        ThrowSqliteError(what, Reason(text));
     }
+}
+
+std::string SqliteSession::Reason(std::string_view message) const {
+    if (!db_) return std::string(message);
+    const int code = sqlite3_extended_errcode(db_);
+    const std::string& file = busyWait_->File();
+    if ((code & 0xff) == SQLITE_BUSY) return LockWaitFailure(busyWait_->Wait(), message);
+    if (code == SQLITE_READONLY_DIRECTORY) {
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        return "the folder " + Quoted(folder.empty() ? "." : folder) +
+               " of the SQLite database file " + Quoted(file) +
+               " is read-only for this account, so it cannot hold the journal that SQLite keeps "
+               "beside the file while it is written. Give the account write access to the "
+               "folder, or put the file in a folder it may write: " +
+               std::string(message);
+    }
+    if ((code & 0xff) == SQLITE_READONLY)
+        return "the SQLite database file " + Quoted(file) +
+               " is read-only for this account. Give the account write access to the file, or "
+               "run on a copy it may write: " +
+               std::string(message);
+    return std::string(message);
 }
 
 void SqliteSession::BeforeWrite() {
