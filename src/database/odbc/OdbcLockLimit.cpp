@@ -34,7 +34,8 @@ std::optional<std::vector<Row>> Ask(SQLHDBC connection, std::u16string query,
         SQLSMALLINT columns = 0;
         if (!SQL_SUCCEEDED(SQLNumResultCols(handle, &columns))) return std::nullopt;
         std::vector<Row> rows;
-        for (;;) {
+        // A statement without a result (SET) has no rows to fetch.
+        for (; columns > 0;) {
             const SQLRETURN fetched = SQLFetch(handle);
             if (fetched == SQL_NO_DATA) break;
             if (!SQL_SUCCEEDED(fetched)) return std::nullopt;
@@ -122,14 +123,14 @@ std::optional<ServerLockLimit> MariaDbLimit(SQLHDBC connection, seconds ours) {
                  4);
     if (!row) return std::nullopt;
     seconds longest{0};
-    bool theConnections = false;
+    int theConnections = 0;
     const char* names[] = {"lock_wait_timeout", "innodb_lock_wait_timeout"};
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& session = *(*row)[2 * i];
         const std::string& global = *(*row)[2 * i + 1];
         const auto value = Number(session);
         if (session != global && value) {
-            theConnections = true;
+            ++theConnections;
             longest = std::max(longest, SecondsOf(*value, 1));
         } else if (Run(connection, std::string("SET SESSION ") + names[i] + " = " +
                                        std::to_string(ours.count()))) {
@@ -138,8 +139,11 @@ std::optional<ServerLockLimit> MariaDbLimit(SQLHDBC connection, seconds ours) {
             longest = std::max(longest, SecondsOf(*value, 1));
         }
     }
-    if (theConnections)
-        return ServerLockLimit{longest, "the lock wait timeout the connection sets"};
+    if (theConnections == 2)
+        return ServerLockLimit{longest, "the lock wait timeouts the connection sets"};
+    // One limit the connection's, the other the program's: a failed wait cannot tell which of
+    // the two ended it, so neither is named.
+    if (theConnections == 1) return ServerLockLimit{std::nullopt, {}};
     return ServerLockLimit{longest, kLockLimitVariable};
 }
 

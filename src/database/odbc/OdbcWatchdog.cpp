@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 std::chrono::seconds WholeSeconds(Clock::duration duration) {
-    return std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return std::chrono::round<std::chrono::seconds>(duration);
 }
 
 bool IsVariable(const std::string& source) {
@@ -123,7 +123,7 @@ std::string OdbcWatchdog::Note(const Active& active, Clock::duration silent) con
     if (lockLimit_)
         note += "; a lock held by another session ends the wait after " + SecondsText(*lockLimit_);
     note += lockLimit_ ? ", no answer at all after " : "; it gives up after ";
-    note += SecondsText(active.limit.seconds);
+    note += SecondsText(WholeSeconds(active.limit.duration));
     if (IsVariable(active.limit.source)) note += " (" + active.limit.source + ")";
     return note;
 }
@@ -133,8 +133,9 @@ void OdbcWatchdog::Expire(Active& active, Clock::time_point now) {
     active.stage = 1;
     active.stageAt = now;
     if (!givenUp_) {
-        std::string text = "the database gave no answer for " + SecondsText(active.limit.seconds) +
-                           " while " + active.phase + " (the limit of " + active.limit.source +
+        std::string text = "the database gave no answer for " +
+                           SecondsText(WholeSeconds(active.limit.duration)) + " while " +
+                           active.phase + " (the limit of " + active.limit.source +
                            "), so the run gave up on the connection";
         if (!active.aftermath.empty()) text += "; " + active.aftermath;
         text += ". Check the server and the network";
@@ -156,7 +157,7 @@ void OdbcWatchdog::Run() {
         Clock::time_point next = now + 1s;
         if (!current.expired) {
             const auto silent = now - lastAnswer_;
-            const auto deadline = lastAnswer_ + current.limit.seconds;
+            const auto deadline = lastAnswer_ + current.limit.duration;
             if (now >= deadline) {
                 Expire(current, now);
                 const auto cancel = actions_.cancel;

@@ -50,7 +50,7 @@ public:
     };
     // What a watch's limit is and what sets it ("LEVELIZER_WRITE_TIMEOUT", "the login limit").
     struct Limit {
-        std::chrono::seconds seconds;
+        std::chrono::milliseconds duration;
         std::string source;
     };
 

@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 constexpr std::array<std::chrono::milliseconds, 12> kSleeps = {1ms,  2ms,  5ms,  10ms, 15ms, 20ms,
                                                                25ms, 25ms, 25ms, 50ms, 50ms, 100ms};
 
+// A lock held for a moment (a reader's) is not worth a word; a longer wait is told every second.
+constexpr auto kTellAfter = 1s;
 constexpr auto kTellEvery = 1s;
 
 }  // namespace
@@ -38,7 +40,7 @@ int SqliteBusyWait::Step(int count) {
     }
     const auto waited = now - began_;
     if (waited >= Limit()) return 0;  // SQLITE_BUSY for the caller
-    if (waits_.observer && (!telling_ || now - told_ >= kTellEvery)) {
+    if (waits_.observer && waited >= kTellAfter && (!telling_ || now - told_ >= kTellEvery)) {
         waits_.observer->Waiting(
             LockWaitNote(wait_, std::chrono::duration_cast<std::chrono::seconds>(waited)));
         telling_ = true;
