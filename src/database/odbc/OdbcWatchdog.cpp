@@ -13,8 +13,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// A time waited, in the whole seconds that have passed.
 std::chrono::seconds WholeSeconds(Clock::duration duration) {
-    return std::chrono::round<std::chrono::seconds>(duration);
+    return std::chrono::floor<std::chrono::seconds>(duration);
+}
+
+// A limit, a part of a second counted whole, so that no limit reads as 0 s.
+std::chrono::seconds LimitSeconds(std::chrono::milliseconds duration) {
+    return std::chrono::ceil<std::chrono::seconds>(duration);
 }
 
 bool IsVariable(const std::string& source) {
@@ -123,7 +129,7 @@ std::string OdbcWatchdog::Note(const Active& active, Clock::duration silent) con
     if (lockLimit_)
         note += "; a lock held by another session ends the wait after " + SecondsText(*lockLimit_);
     note += lockLimit_ ? ", no answer at all after " : "; it gives up after ";
-    note += SecondsText(WholeSeconds(active.limit.duration));
+    note += SecondsText(LimitSeconds(active.limit.duration));
     if (IsVariable(active.limit.source)) note += " (" + active.limit.source + ")";
     return note;
 }
@@ -134,7 +140,7 @@ void OdbcWatchdog::Expire(Active& active, Clock::time_point now) {
     active.stageAt = now;
     if (!givenUp_) {
         std::string text = "the database gave no answer for " +
-                           SecondsText(WholeSeconds(active.limit.duration)) + " while " +
+                           SecondsText(LimitSeconds(active.limit.duration)) + " while " +
                            active.phase + " (the limit of " + active.limit.source +
                            "), so the run gave up on the connection";
         if (!active.aftermath.empty()) text += "; " + active.aftermath;
