@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <pty.h>
 #include <unistd.h>
+
+#include "conversion/TerminalOnStderr.h"
 #endif
 
 #include <filesystem>
@@ -334,27 +335,7 @@ TEST(RunConversion, PasswordStandsInNeitherFile) {
 // A pseudo-terminal is a POSIX thing; on Windows a console stands in its place.
 #ifndef _WIN32
 
-// Progress is for a person at a terminal: stderr is put on a pseudo-terminal for the run.
-class TerminalOnStderr {
-public:
-    TerminalOnStderr() {
-        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        saved_ = dup(STDERR_FILENO);
-        dup2(slave_, STDERR_FILENO);
-    }
-    ~TerminalOnStderr() {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        close(slave_);
-        close(master_);
-    }
-    TerminalOnStderr(const TerminalOnStderr&) = delete;
-    TerminalOnStderr& operator=(const TerminalOnStderr&) = delete;
-
-private:
-    int master_ = -1, slave_ = -1, saved_ = -1;
-};
+using testing::TerminalOnStderr;
 
 class SummaryRecorder : public RecordingUserInterface {
 public:

@@ -43,7 +43,10 @@ std::string SqliteSession::Reason(std::string_view message) const {
     const std::string& file = busyWait_->File();
     if ((code & 0xff) == SQLITE_BUSY) return LockWaitFailure(busyWait_->Wait(), message);
     if (code == SQLITE_READONLY_DIRECTORY) {
-        const std::string folder = std::filesystem::path(file).parent_path().string();
+        std::error_code unknown;
+        const std::filesystem::path whole = std::filesystem::absolute(file, unknown);
+        const std::string folder =
+            (unknown ? std::filesystem::path(file) : whole).parent_path().string();
         return "the folder " + Quoted(folder.empty() ? "." : folder) +
                " of the SQLite database file " + Quoted(file) +
                " is read-only for this account, so it cannot hold the journal that SQLite keeps "
