@@ -173,9 +173,13 @@ void OdbcSession::SetLockLimit(ServerLockLimit limit) {
 
 void OdbcSession::ApplyQueryTimeout(SQLHSTMT statement, WaitKind kind) const {
     if (!sqlServer_) return;
+    // A few seconds after the watchdog's limit, so that the watchdog, whose failure names the
+    // phase and the limit, comes first where it can; the driver's own timeout stands behind it
+    // where the watchdog's cancel cannot reach the server. A driver that refuses the attribute
+    // leaves the statement to the watchdog alone.
     const std::chrono::seconds limit =
-        kind == WaitKind::kRead ? waits_.limits.read : waits_.limits.write;
-    // A driver that refuses it leaves the statement to the watchdog.
+        (kind == WaitKind::kRead ? waits_.limits.read : waits_.limits.write) +
+        std::chrono::seconds(5);
     SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
                     AsPointer(static_cast<SQLULEN>(limit.count())), 0);
 }

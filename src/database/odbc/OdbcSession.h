@@ -100,7 +100,7 @@ public:
     const std::optional<ServerLockLimit>& LockLimit() const { return lockLimit_; }
     const WaitLimits& Limits() const { return waits_.limits; }
     // Makes a driver that ends a statement on its own when its query timeout passes (SQL
-    // Server's) do so at the limit of `kind`; the watchdog stands behind it either way.
+    // Server's) do so shortly after the limit of `kind`, behind the watchdog.
     void ApplyQueryTimeout(SQLHSTMT statement, WaitKind kind) const;
 
     // The error of a call on `handle` that failed while doing `what` to `table`: the session's
