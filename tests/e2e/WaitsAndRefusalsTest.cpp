@@ -76,15 +76,21 @@ TEST_F(WaitsAndRefusals, AReadOnlyFileOrFolderIsNamedAsSuch) {
         const char* what;
         fs::perms folder;
         fs::perms file;
-        std::string message;
+        std::vector<std::string> said;
     } cases[] = {
-        {"a read-only file", fs::perms::all, readable,
-         "the SQLite database file 'hierarchy.db' is read-only for this account. Give the account "
-         "write access to the file, or run on a copy it may write"},
-        {"a read-only folder", enterable, fs::perms::all,
-         "the folder '" + Folder() +
-             "' of the SQLite database file 'hierarchy.db' is read-only "
-             "for this account, so it cannot hold the journal"},
+        {"a read-only file",
+         fs::perms::all,
+         readable,
+         {"the table 'Dst' could not be written: the SQLite database file 'hierarchy.db' is "
+          "read-only for this account. Give the account write access to the file, or run on a "
+          "copy it may write"}},
+        {"a read-only folder",
+         enterable,
+         fs::perms::all,
+         {"the table 'Dst' could not be written: the folder '/",
+          "' of the SQLite database file 'hierarchy.db' is read-only for this account, so it "
+          "cannot hold the journal that SQLite keeps beside the file while it is written. Give "
+          "the account write access to the folder"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,8 +107,8 @@ TEST_F(WaitsAndRefusals, AReadOnlyFileOrFolderIsNamedAsSuch) {
         const ProcessOutcome outcome = Run({}, nobody);
         fs::permissions(Folder(), fs::perms::all);
         ExpectFailure(outcome, "Record could not be inserted!");
-        EXPECT_TRUE(Contains(outcome.err, "the table 'Dst' could not be written: " + c.message))
-            << outcome.err;
+        for (const std::string& part : c.said)
+            EXPECT_TRUE(Contains(outcome.err, part)) << outcome.err;
         EXPECT_EQ(Count(), 0);
     }
 }

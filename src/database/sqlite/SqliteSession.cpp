@@ -37,18 +37,29 @@ void SqliteSession::Exec(const char* sql, const std::string& what) {
     }
 }
 
+namespace {
+
+// The folder that holds the file, as a whole path in UTF-8 (the file's name is UTF-8 on every
+// platform, which a narrow path would read in Windows' code page).
+std::string FolderOf(const std::string& file) {
+    std::error_code unknown;
+    const std::filesystem::path named(std::u8string(file.begin(), file.end()));
+    std::filesystem::path whole = std::filesystem::absolute(named, unknown);
+    if (unknown) whole = named;
+    const std::u8string folder = whole.parent_path().u8string();
+    return folder.empty() ? "." : std::string(folder.begin(), folder.end());
+}
+
+}  // namespace
+
 std::string SqliteSession::Reason(std::string_view message) const {
     if (!db_) return std::string(message);
     const int code = sqlite3_extended_errcode(db_);
     const std::string& file = busyWait_->File();
     if ((code & 0xff) == SQLITE_BUSY) return LockWaitFailure(busyWait_->Wait(), message);
     if (code == SQLITE_READONLY_DIRECTORY) {
-        std::error_code unknown;
-        const std::filesystem::path whole = std::filesystem::absolute(file, unknown);
-        const std::string folder =
-            (unknown ? std::filesystem::path(file) : whole).parent_path().string();
-        return "the folder " + Quoted(folder.empty() ? "." : folder) +
-               " of the SQLite database file " + Quoted(file) +
+        return "the folder " + Quoted(FolderOf(file)) + " of the SQLite database file " +
+               Quoted(file) +
                " is read-only for this account, so it cannot hold the journal that SQLite keeps "
                "beside the file while it is written. Give the account write access to the "
                "folder, or put the file in a folder it may write: " +
