@@ -151,11 +151,16 @@ void OdbcSession::Unregister(OdbcHandle* statement) {
 
 OdbcWatchdog::Watch OdbcSession::Watch(WaitKind kind, std::string phase) {
     switch (kind) {
-        case WaitKind::kLogin:
-            // The driver keeps the login limit itself; the watch stands behind it, with room.
-            return watchdog_->Start(
-                std::move(phase),
-                {std::chrono::seconds(std::max(loginSeconds_, 1) + 10), "the login limit"});
+        case WaitKind::kLogin: {
+            // Drivers keep the login limit themselves, but not all of it: MariaDB's waits
+            // without end for the server's greeting once the socket is connected. The watch
+            // stands behind them, a moment after the limit.
+            const int seconds = std::max(loginSeconds_, 1);
+            return watchdog_->Start(std::move(phase),
+                                    {std::chrono::seconds(seconds + 2),
+                                     "the login limit of " + std::to_string(seconds) +
+                                         " s and 2 s more"});
+        }
         case WaitKind::kRead:
             return watchdog_->Start(std::move(phase), {waits_.limits.read, kReadLimitVariable});
         case WaitKind::kWrite:

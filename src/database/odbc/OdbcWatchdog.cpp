@@ -141,8 +141,9 @@ void OdbcWatchdog::Expire(Active& active, Clock::time_point now) {
     if (!givenUp_) {
         std::string text = "the database gave no answer for " +
                            SecondsText(LimitSeconds(active.limit.duration)) + " while " +
-                           active.phase + " (the limit of " + active.limit.source +
-                           "), so the run gave up on the connection";
+                           active.phase + " (" +
+                           (IsVariable(active.limit.source) ? "the limit of " : "") +
+                           active.limit.source + "), so the run gave up on the connection";
         if (!active.aftermath.empty()) text += "; " + active.aftermath;
         text += ". Check the server and the network";
         if (IsVariable(active.limit.source))

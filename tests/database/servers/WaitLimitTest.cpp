@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "BackgroundProcess.h"
+#include "database/Connection.h"
 #include "database/servers/ServerRun.h"
 #include "database/servers/StallingRelay.h"
+#include "platform/Error.h"
 
 namespace levelizer::testing {
 namespace {
@@ -184,6 +186,36 @@ TEST_F(WaitLimit, AServerThatStopsAnsweringEndsTheRunAtTheLimit) {
                     HasSubstr(std::string("the database gave no answer for 3 s ") + c.phase));
         EXPECT_THAT(outcome.err, HasSubstr(std::string("(the limit of ") + c.limit + ")"));
         ExpectWholeBatchesFromTheStart();
+    }
+}
+
+// A server that never answers the login: the connection gives up at the login limit (here the
+// connection's own 1 s; a run's is 20 s) and a little more, whether the driver keeps the limit
+// itself (psqlODBC) or leaves the wait for the server's greeting to the watchdog (MariaDB's).
+// In this one process the relay's sockets are shut down with the driver's.
+TEST(WaitLimitLogin, ALoginThatGetsNoAnswerEndsAtTheLoginLimit) {
+    const std::string login = CurrentServer().PasswordLogin();
+    StallingRelay relay(PortOf(login));
+    relay.StallAfter(StallingRelay::kToClient, 0);
+    database::Connection connection;
+    connection.SetConnectionTimeout(1);
+    connection.SetProvider("sqloledb");
+    connection.SetProperty("Data Source", ServerSource(LoginThrough(login, relay.Port())));
+    connection.SetProperty("Integrated Security", "SSPI");
+    connection.SetProperty("Initial Catalog", "");
+    const auto start = Clock::now();
+    std::string failure;
+    try {
+        connection.Open();
+    } catch (const Error& error) {
+        failure = error.Text();
+    }
+    const double took = Seconds(Clock::now() - start);
+    EXPECT_FALSE(failure.empty()) << "the login went through a relay that forwards nothing back";
+    EXPECT_LT(took, 1 + 2 + 2 + 3.0) << failure;
+    if (!IsPostgres()) {
+        EXPECT_THAT(failure, HasSubstr("the database gave no answer for 3 s while logging in (the "
+                                       "login limit of 1 s and 2 s more)"));
     }
 }
 
