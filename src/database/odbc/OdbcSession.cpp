@@ -156,10 +156,10 @@ OdbcWatchdog::Watch OdbcSession::Watch(WaitKind kind, std::string phase) {
             // without end for the server's greeting once the socket is connected. The watch
             // stands behind them, a moment after the limit.
             const int seconds = std::max(loginSeconds_, 1);
-            return watchdog_->Start(std::move(phase),
-                                    {std::chrono::seconds(seconds + 2),
-                                     "the login limit of " + std::to_string(seconds) +
-                                         " s and 2 s more"});
+            return watchdog_->Start(
+                std::move(phase),
+                {std::chrono::seconds(seconds + 2),
+                 "the login limit of " + std::to_string(seconds) + " s and 2 s more"});
         }
         case WaitKind::kRead:
             return watchdog_->Start(std::move(phase), {waits_.limits.read, kReadLimitVariable});
