@@ -3,8 +3,9 @@
 // through the environment) plus a margin, and stderr says what held the run, whose lock it is
 // and what to do.
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -49,9 +50,12 @@ TEST_F(WaitsAndRefusals, ALockHeldPastTheLimitEndsTheRunNamingTheFileAndItsHolde
         ExpectFailure(outcome, c.log);
         EXPECT_GE(took, 0.9);
         EXPECT_LT(took, 1 + 5.0);
-        // This test program holds the lock, which the system names for the run.
+#ifndef _WIN32
+        // This test program holds the lock, which the system names for the run (Windows does
+        // not tell).
         EXPECT_TRUE(Contains(outcome.err, "process " + std::to_string(getpid()) + " ("))
             << outcome.err;
+#endif
         EXPECT_TRUE(Contains(outcome.err,
                              "holds a lock on the SQLite database file 'hierarchy.db'; "
                              "the run waited 1 s for it (LEVELIZER_LOCK_TIMEOUT). "
@@ -62,8 +66,10 @@ TEST_F(WaitsAndRefusals, ALockHeldPastTheLimitEndsTheRunNamingTheFileAndItsHolde
     }
 }
 
+#ifndef _WIN32
 // A file this account may not write, or a folder that cannot hold the journal beside it: the
 // run reads the source and fails at the first row, as before, and says which of the two it is.
+// Another user is POSIX by nature.
 TEST_F(WaitsAndRefusals, AReadOnlyFileOrFolderIsNamedAsSuch) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
     FlatSource(3);
@@ -112,6 +118,8 @@ TEST_F(WaitsAndRefusals, AReadOnlyFileOrFolderIsNamedAsSuch) {
         EXPECT_EQ(Count(), 0);
     }
 }
+
+#endif  // _WIN32
 
 TEST_F(WaitsAndRefusals, ALimitThatIsNoNumberOfSecondsGivesNoConnectionAndSaysWhy) {
     FlatSource(3);
