@@ -132,9 +132,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
 
         phase = "connecting to the database";
         progress.Phase(phase);
-        std::unique_ptr<database::Connection> cn =
-            database::OpenConnection(settings.ServerName, settings.Database, settings.Trusted,
-                                     settings.UserName, settings.Password);
+        std::unique_ptr<database::Connection> cn = database::OpenConnection(
+            settings.ServerName, settings.Database, settings.Trusted, settings.UserName,
+            settings.Password, progress.Shown() ? &progress : nullptr);
         if (!cn) {
             files.Log(kLogNoConnection);
             SayRunFailed(progress, kLogNoConnection);

@@ -27,9 +27,9 @@ void Connection::Open() {
         throw Error(Error::kDatabase, "the provider '" + provider_ + "' is not known");
     const std::string dataSource = properties_.Get("Data Source").value_or("");
     if (EqualsIgnoringAsciiCase(dataSource, "sqlite"))
-        backend_ = OpenSqliteBackend(properties_, timeoutSeconds_);
+        backend_ = OpenSqliteBackend(properties_, waits_);
     else
-        backend_ = OpenOdbcBackend(properties_, timeoutSeconds_);
+        backend_ = OpenOdbcBackend(properties_, timeoutSeconds_, waits_);
 }
 
 void Connection::Close() {

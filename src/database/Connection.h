@@ -5,6 +5,7 @@
 
 #include "database/Backend.h"
 #include "database/ConnectionProperties.h"
+#include "database/WaitLimits.h"
 
 namespace levelizer::database {
 
@@ -25,6 +26,10 @@ public:
     const std::string& Provider() const { return provider_; }
     void SetProperty(std::string_view name, std::string value);
     const ConnectionProperties& Properties() const { return properties_; }
+    // How long the connection waits for a lock and for the database's answers, and who is told
+    // of a wait; set before Open.
+    void SetWaits(WaitSettings waits) { waits_ = waits; }
+    const WaitSettings& Waits() const { return waits_; }
 
     // Connects; throws Error (with the backend's text, never the password) when it cannot.
     void Open();
@@ -38,13 +43,14 @@ private:
     int timeoutSeconds_ = 15;
     std::string provider_;
     ConnectionProperties properties_;
+    WaitSettings waits_;
     std::unique_ptr<BackendConnection> backend_;
 };
 
 // The backends, each in its own folder. They throw Error when they cannot connect.
 std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties& properties,
-                                                     int timeoutSeconds);
+                                                     const WaitSettings& waits);
 std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& properties,
-                                                   int timeoutSeconds);
+                                                   int timeoutSeconds, const WaitSettings& waits);
 
 }  // namespace levelizer::database

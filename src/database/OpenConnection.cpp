@@ -25,12 +25,13 @@ void ConfigureConnection(Connection& connection, const std::string& sServerName,
 std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
                                            const std::string& sDatabase, bool bTrusted,
                                            const std::string& sUserName,
-                                           const std::string& sPassword,
-                                           std::ostream& diagnostics) {
+                                           const std::string& sPassword, std::ostream& diagnostics,
+                                           WaitObserver* observer) {
     std::string failure;
     try {
         auto connection = std::make_unique<Connection>();
         ConfigureConnection(*connection, sServerName, sDatabase, bTrusted, sUserName, sPassword);
+        connection->SetWaits({WaitLimitsFromEnvironment(), observer});
         connection->Open();
         return connection;
     } catch (const std::exception& error) {
@@ -54,8 +55,9 @@ std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
 std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
                                            const std::string& sDatabase, bool bTrusted,
                                            const std::string& sUserName,
-                                           const std::string& sPassword) {
-    return OpenConnection(sServerName, sDatabase, bTrusted, sUserName, sPassword, std::cerr);
+                                           const std::string& sPassword, WaitObserver* observer) {
+    return OpenConnection(sServerName, sDatabase, bTrusted, sUserName, sPassword, std::cerr,
+                          observer);
 }
 
 }  // namespace levelizer::database

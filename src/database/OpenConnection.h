@@ -15,14 +15,19 @@ namespace levelizer::database {
 // opened. The values are used exactly as given. Returns no connection (null) on any failure:
 // the caller reports that on its own terms. The backend's text of the failure goes to
 // `diagnostics` (stderr) as one line, with the password masked should it appear in it.
+// The connection waits for locks and answers as long as WaitLimitsFromEnvironment says (a
+// variable that says something else than a number of seconds is a failure to connect), and
+// tells `observer` of a wait, if there is one.
 std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
                                            const std::string& sDatabase, bool bTrusted,
                                            const std::string& sUserName,
-                                           const std::string& sPassword);
+                                           const std::string& sPassword,
+                                           WaitObserver* observer = nullptr);
 std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
                                            const std::string& sDatabase, bool bTrusted,
                                            const std::string& sUserName,
-                                           const std::string& sPassword, std::ostream& diagnostics);
+                                           const std::string& sPassword, std::ostream& diagnostics,
+                                           WaitObserver* observer = nullptr);
 
 // The configuration steps of OpenConnection, everything but the Open; apart for tests.
 void ConfigureConnection(Connection& connection, const std::string& sServerName,

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #ifndef _WIN32
 #include <pty.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/TempSqliteDb.h"
@@ -378,6 +380,40 @@ private:
     SummaryRecorder* recorder_;
     std::unique_ptr<UserInterface> previous_;
 };
+
+// Another process's lock keeps the run waiting: its progress line says so, with the file and
+// how long it will wait, and goes back to the phase once the lock is gone.
+TEST(RunConversion, OnATerminalAWaitForALockIsShownUntilTheLockGoes) {
+    TrialRun run({kSource[0], kSource[1], OutputTable()});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(run.Db().Path().c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread letGo([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(holder);
+    });
+    ScopedRecordingUserInterface ui;
+    bool succeeded;
+    {
+        TerminalOnStderr terminal;
+        succeeded = run();
+    }
+    letGo.join();
+    EXPECT_TRUE(succeeded);
+    const std::vector<std::string>& lines = ui->progress;
+    const auto note = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("waiting for a lock") != std::string::npos;
+    });
+    ASSERT_NE(note, lines.end()) << "the wait was not shown";
+    EXPECT_EQ(*note, "Levelizer: writing rows: waiting for a lock on the SQLite database file '" +
+                         run.Db().Path() + "', held by another process: 1 s of at most 20 s");
+    EXPECT_THAT(std::vector<std::string>(note, lines.end()),
+                ::testing::Contains("Levelizer: writing rows"))
+        << "the note stayed after the wait";
+    EXPECT_EQ(run.Rows().size(), 2u);
+}
 
 TEST(RunConversion, OnATerminalShowsItsPhasesAndASummary) {
     TrialRun run({kSource[0],

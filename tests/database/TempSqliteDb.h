@@ -68,6 +68,10 @@ public:
     std::unique_ptr<database::Connection> Connect(int timeoutSeconds = 20) const {
         auto connection = std::make_unique<database::Connection>();
         connection->SetConnectionTimeout(timeoutSeconds);
+        // The timeout is also how long the connection waits for another's lock.
+        database::WaitSettings waits;
+        waits.limits.lock = std::chrono::seconds(timeoutSeconds);
+        connection->SetWaits(waits);
         connection->SetProvider("sqloledb");
         connection->SetProperty("Data Source", "sqlite");
         connection->SetProperty("Integrated Security", "SSPI");

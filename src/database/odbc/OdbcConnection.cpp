@@ -2,6 +2,7 @@
 
 #include "database/Connection.h"
 #include "database/odbc/OdbcConnectionString.h"
+#include "database/odbc/OdbcLockLimit.h"
 #include "database/odbc/OdbcReader.h"
 #include "database/odbc/OdbcStatement.h"
 #include "database/odbc/OdbcText.h"
@@ -42,7 +43,7 @@ std::vector<std::string> InstalledOdbcDrivers(SQLHENV environment) {
 }
 
 std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& properties,
-                                                   int timeoutSeconds) {
+                                                   int timeoutSeconds, const WaitSettings& waits) {
     SecretMask mask(properties.Get("Password").value_or(""));
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     CheckOdbc(SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION, AsPointer(SQL_OV_ODBC3), 0),
@@ -66,17 +67,25 @@ std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& p
               "the ODBC driver manager refused autocommit", SQL_HANDLE_DBC, dbc, mask);
 
     auto session = std::make_shared<OdbcSession>(std::move(environment), std::move(connection),
-                                                 std::move(mask));
+                                                 std::move(mask), waits, timeoutSeconds);
     SQLSMALLINT completedLength = 0;
-    const SQLRETURN result = SQLDriverConnectW(
-        dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &completedLength, SQL_DRIVER_NOPROMPT);
+    SQLRETURN result;
+    {
+        const auto watch = session->Watch(WaitKind::kLogin, "logging in");
+        result = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                   static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
+                                   &completedLength, SQL_DRIVER_NOPROMPT);
+    }
     // The string may hold the password: it is not kept beyond the call.
     std::fill(text.begin(), text.end(), u'\0');
-    CheckOdbc(result, "the ODBC connection could not be opened", SQL_HANDLE_DBC, dbc,
-              session->Mask());
+    if (!SQL_SUCCEEDED(result))
+        throw session->Failure("the ODBC connection could not be opened", SQL_HANDLE_DBC, dbc);
     session->MarkConnected();
-    session->LearnDialect();
+    {
+        const auto watch = session->Watch(WaitKind::kWrite, "setting up the session");
+        session->LearnDialect();
+        SetUpLockLimit(*session);
+    }
     return std::make_unique<OdbcConnection>(std::move(session));
 }
 

@@ -36,6 +36,10 @@ public:
         if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
         handle_ = SQL_NULL_HANDLE;
     }
+    // Lets go of the handle without freeing it: for a handle that another thread may still be
+    // using inside the driver (a cancel that has not come back), which freeing would pull away
+    // under it. The process's end takes it.
+    void Abandon() noexcept { handle_ = SQL_NULL_HANDLE; }
 
 private:
     SQLSMALLINT type_ = 0;

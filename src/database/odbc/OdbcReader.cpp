@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "database/StatementTable.h"
 #include "database/WrappedColumns.h"
 #include "database/odbc/OdbcCatalog.h"
 #include "database/odbc/OdbcRowBlock.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer::database {
 
@@ -106,6 +108,12 @@ std::optional<std::vector<Described>> DescribeBareColumns(std::shared_ptr<OdbcSe
 
 OdbcReader::OdbcReader(std::shared_ptr<OdbcSession> session, const std::string& sql)
     : statement_(session), chunk_(kChunkBytes, '\0') {
+    statement_.SetTable(StatementTable(sql));
+    const std::string& table = statement_.Table().plain;
+    reading_ = table.empty() ? "reading the query's rows" : "reading " + Quoted(table);
+    // The server may sort or gather the whole result before it sends the first row.
+    const auto watch = session->Watch(WaitKind::kRead, reading_);
+    session->ApplyQueryTimeout(statement_.Get(), WaitKind::kRead);
     const bool asDeclared = !session->IsSqlServer();
     std::optional<std::string> executed;
     if (session->IsPostgres()) executed = CastWrappedColumnsToText(sql);
@@ -142,7 +150,9 @@ bool OdbcReader::Fetch() {
     onRow_ = false;
     if (done_ || columns_.empty()) return false;
     statement_.Session().RequireConnected("read the next row");
+    ++rowsRead_;
     if (block_) return FetchFromBlock();
+    const auto watch = WatchFetch();
     const SQLRETURN result = SQLFetch(statement_.Get());
     if (result == SQL_NO_DATA) {
         done_ = true;
@@ -157,6 +167,7 @@ bool OdbcReader::Fetch() {
 
 bool OdbcReader::FetchFromBlock() {
     if (nextRow_ >= block_->Rows()) {
+        const auto watch = WatchFetch();
         const SQLRETURN result = block_->Fetch();
         if (result == SQL_NO_DATA || (SQL_SUCCEEDED(result) && block_->Rows() == 0)) {
             done_ = true;
@@ -194,6 +205,11 @@ bool OdbcReader::FetchFromBlock() {
     }
     onRow_ = true;
     return true;
+}
+
+OdbcWatchdog::Watch OdbcReader::WatchFetch() {
+    return statement_.Session().Watch(WaitKind::kRead,
+                                      reading_ + " after row " + std::to_string(rowsRead_ - 1));
 }
 
 void OdbcReader::ReadValue(SQLUSMALLINT column) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ public:
 
 private:
     bool FetchFromBlock();
+    // Watches a fetch that asks the driver for rows (the server may be slow to send them).
+    OdbcWatchdog::Watch WatchFetch();
     // Reads a value of the current row through SQLGetData, piece by piece.
     void ReadValue(SQLUSMALLINT column);
 
@@ -39,6 +42,8 @@ private:
     std::u16string units_;                 // room for the conversion of a UTF-16 value
     std::unique_ptr<OdbcRowBlock> block_;  // declared after the statement: freed before it
     std::size_t nextRow_ = 0;              // of the block
+    std::string reading_;                  // what the reader does, for the texts of its waits
+    std::int64_t rowsRead_ = 0;
     bool onRow_ = false;
     bool done_ = false;
 };

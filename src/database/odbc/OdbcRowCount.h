@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/odbc/OdbcApi.h"
+#include "database/odbc/OdbcSession.h"
 
 #include "database/odbc/OdbcAlteredValue.h"
 
@@ -32,9 +33,12 @@ inline bool CountLaterResults(SQLHSTMT statement, std::optional<std::int64_t>& s
 }
 
 // Runs a prepared statement whose parameters are bound and adds the rows of every result it
-// gives to `stored`. False when the statement, or any result after its first, is refused, or
-// when the database says it changed a value. The cursor is closed either way.
-inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>& stored) {
+// gives to `stored`. False when the statement, or any result after its first, is refused, which
+// is noted for the batch (OdbcSession::NoteFailedBatch), or when the database says it changed a
+// value. The cursor is closed either way.
+inline bool ExecuteCountingRows(const OdbcStatementHandle& handle,
+                                std::optional<std::int64_t>& stored) {
+    const SQLHSTMT statement = handle.Get();
     const SQLRETURN result = SQLExecute(statement);
     // A value the database changed instead of refusing it counts as a refusal.
     bool written =
@@ -43,6 +47,8 @@ inline bool ExecuteCountingRows(SQLHSTMT statement, std::optional<std::int64_t>&
     if (written) {
         AddRowCount(stored, statement);
         written = CountLaterResults(statement, stored);
+    } else if (!SQL_SUCCEEDED(result)) {
+        handle.NoteFailedBatch();  // before the cursor's closing clears the diagnostics
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     return written;

@@ -10,11 +10,13 @@
 #include "database/DataType.h"
 #include "database/NullValue.h"
 #include "database/RowError.h"
+#include "database/StatementTable.h"
 #include "database/odbc/OdbcAlteredValue.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
 #include "database/odbc/OdbcTypes.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer::database {
 
@@ -43,6 +45,10 @@ SQLSMALLINT ScaleOf(int type, std::string_view value, TextForm form) {
     return DecimalScaleOf(units);
 }
 
+std::string QuotedTable(const StatementTableName& table) {
+    return table.plain.empty() ? "the table" : Quoted(table.plain);
+}
+
 bool HasTransactions(SQLHDBC connection) {
     SQLUSMALLINT capable = SQL_TC_NONE;
     return SQL_SUCCEEDED(
@@ -60,6 +66,10 @@ OdbcStatement::OdbcStatement(std::shared_ptr<OdbcSession> session, const std::st
       batchRows_(batchRows),
       batch_(session->TextValues()),
       sending_(session->TextValues()) {
+    statement_.SetTable(StatementTable(sql));
+    const auto watch = session->Watch(
+        WaitKind::kWrite, "preparing the statement for " + QuotedTable(statement_.Table()));
+    session->ApplyQueryTimeout(statement_.Get(), WaitKind::kWrite);
     std::u16string text = Utf8ToUtf16(session->SqlText(sql), "statement");
     statement_.Check(SQLPrepareW(statement_.Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                  static_cast<SQLINTEGER>(text.size())),
@@ -105,9 +115,11 @@ void OdbcStatement::CheckPreparedStatement() const {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement_.Get(), 1, state, &native, nullptr,
-                                     0, &length)) &&
-        state[0] == u'4' && state[1] == u'2')
+    const bool refused = SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement_.Get(), 1, state,
+                                                      &native, nullptr, 0, &length)) &&
+                         state[0] == u'4' && state[1] == u'2';
+    // A lock held past the limit would hold the first batch up just as long again.
+    if (refused || statement_.Session().EndsTheRun(SQL_HANDLE_STMT, statement_.Get()))
         statement_.Check(result, "the database refused the statement");
 }
 
@@ -141,15 +153,19 @@ std::span<const std::string_view> OdbcStatement::ViewsOf(std::span<const Paramet
 }
 
 void OdbcStatement::Execute(std::span<const Parameter> parameters) {
-    ExecuteNow(parameters, ViewsOf(parameters));
+    ExecuteNow(parameters, ViewsOf(parameters), std::nullopt);
 }
 
 void OdbcStatement::ExecuteNow(std::span<const Parameter> parameters,
-                               std::span<const std::string_view> values) {
+                               std::span<const std::string_view> values,
+                               std::optional<std::int64_t> row) {
     statement_.Session().RequireConnected("run the statement");
     CheckCount(parameters);
     SendAll();  // the rows handed over before this one go first
     Convert(parameters, values);
+    const auto watch = session_->Watch(
+        WaitKind::kWrite, row ? "writing the row of record " + std::to_string(*row)
+                              : "running the statement for " + QuotedTable(statement_.Table()));
     BindAndRun(parameters);
 }
 
@@ -160,7 +176,7 @@ void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters, std::
 void OdbcStatement::ExecuteDeferred(std::span<const Parameter> parameters,
                                     std::span<const std::string_view> values, std::int64_t row) {
     if (!useArrays_ && !multiRow_) {
-        ExecuteNow(parameters, values);
+        ExecuteNow(parameters, values, row);
         return;
     }
     statement_.Session().RequireConnected("run the statement");
@@ -340,6 +356,16 @@ void OdbcStatement::SendBatch() {
         OdbcBatch& batch;
         ~Forget() { batch.Clear(); }
     } forget{sending_};
+    const auto watch = [&] {
+        try {
+            return session_->Watch(WaitKind::kWrite,
+                                   "writing the batch of records " +
+                                       std::to_string(sending_.Tag(0)) + " to " +
+                                       std::to_string(sending_.Tag(sending_.Rows() - 1)));
+        } catch (const Error& error) {
+            throw RowError(sending_.Tag(0), error);  // given up before: the batch is not sent
+        }
+    }();
     if (SendAsColumnArrays()) return;
     if (multiRow_) {
         SendAsMultiRowInserts();
@@ -377,13 +403,14 @@ bool OdbcStatement::SendInTransaction(bool (OdbcStatement::*send)()) {
         // Autocommit stays off: turning it on would commit whatever of the batch the database
         // holds, rows after a refused one included.
         throw RowError(sending_.Tag(0),
-                       OdbcError("the ODBC driver could not roll back a batch of rows",
-                                 SQL_HANDLE_DBC, connection, session.Mask()));
+                       session.Failure("the ODBC driver could not roll back a batch of rows",
+                                       SQL_HANDLE_DBC, connection));
     }
     if (!SQL_SUCCEEDED(
             SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, AsPointer(SQL_AUTOCOMMIT_ON), 0))) {
-        Error error = OdbcError("the ODBC driver could not return to autocommit after a batch",
-                                SQL_HANDLE_DBC, connection, session.Mask());
+        Error error =
+            session.Failure("the ODBC driver could not return to autocommit after a batch",
+                            SQL_HANDLE_DBC, connection);
         if (written) throw error;
         throw RowError(sending_.Tag(0), error);
     }
@@ -438,7 +465,10 @@ bool OdbcStatement::ExecuteArray() {
                          (AlteredValueInDiagnostics(SQL_HANDLE_STMT, statement) ||
                           (rowWithInfo && !HasDiagnostics(SQL_HANDLE_STMT, statement)));
     arrayRows_ = 0;
-    if (SQL_SUCCEEDED(result)) AddRowCount(arrayRows_, statement);
+    if (SQL_SUCCEEDED(result))
+        AddRowCount(arrayRows_, statement);
+    else
+        statement_.NoteFailedBatch();
     // A driver that took the array but counts none of its rows sends the first row only, or
     // tells nothing of the others: this batch goes again one by one, and so do all later rows.
     if (SQL_SUCCEEDED(result) && processed_ == 0) useArrays_ = false;
@@ -560,6 +590,7 @@ bool OdbcStatement::BindMultiRow(MultiRowStatement& insert, std::size_t count) {
     if (insert.handle && insert.rows != count) insert = MultiRowStatement{};
     if (!insert.handle) {
         auto prepared = std::make_unique<OdbcStatementHandle>(session_);
+        prepared->SetTable(statement_.Table());
         std::u16string text = Utf8ToUtf16(session_->SqlText(multiRow_->Text(count)), "statement");
         if (!SQL_SUCCEEDED(SQLPrepareW(prepared->Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
                                        static_cast<SQLINTEGER>(text.size()))))
@@ -621,12 +652,15 @@ bool OdbcStatement::ExecuteMultiRow(std::size_t first, std::size_t count,
                 IsNullValue(value) ? SQL_NULL_DATA : static_cast<SQLLEN>(value.size());
         }
     }
-    const bool written = ExecuteCountingRows(insert.handle->Get(), stored);
+    const bool written = ExecuteCountingRows(*insert.handle, stored);
     if (written) ++batchesSent_;
     return written;
 }
 
 void OdbcStatement::SendOneByOne(std::size_t first) {
+    // A batch that a lock held past the limit stopped, or a server that stopped answering,
+    // would only stop each row again.
+    if (auto stop = session_->TakeStop()) throw RowError(sending_.Tag(first), *stop);
     const std::span<const Parameter> layout = sending_.Layout();
     for (std::size_t row = first; row < sending_.Rows(); ++row) {
         for (std::size_t column = 0; column < layout.size(); ++column) {
@@ -635,6 +669,7 @@ void OdbcStatement::SendOneByOne(std::size_t first) {
             nulls_[column] = IsNullValue(value);
         }
         try {
+            session_->Answered();
             BindAndRun(layout);
         } catch (const Error& error) {
             throw RowError(sending_.Tag(row), error);

@@ -72,8 +72,8 @@ private:
     // The parameters' own values as views, in `views_`.
     std::span<const std::string_view> ViewsOf(std::span<const Parameter> parameters);
     // One row now: the values go to `values_`, then BindAndRun.
-    void ExecuteNow(std::span<const Parameter> parameters,
-                    std::span<const std::string_view> values);
+    void ExecuteNow(std::span<const Parameter> parameters, std::span<const std::string_view> values,
+                    std::optional<std::int64_t> row);
     void Convert(std::span<const Parameter> parameters, std::span<const std::string_view> values);
     // Binds the row in `values_` and runs it, refusing it (Error) where the database changed a
     // value instead (see OdbcAlteredValue).

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "database/DataType.h"
+#include "database/StatementTable.h"
 #include "database/odbc/OdbcRowCount.h"
 #include "database/odbc/OdbcText.h"
 #include "platform/Error.h"
@@ -132,6 +133,7 @@ std::unique_ptr<PostgresArrayInsert> PostgresArrayInsert::Prepare(
     }
     try {
         auto statement = std::make_unique<OdbcStatementHandle>(session);
+        statement->SetTable(StatementTable(insert.Head()));
         std::u16string text = Utf8ToUtf16(
             UnnestInsert::Text(session->SqlText(insert.Head()), elementTypes), "statement");
         if (!SQL_SUCCEEDED(SQLPrepareW(statement->Get(), reinterpret_cast<SQLWCHAR*>(text.data()),
@@ -181,7 +183,7 @@ bool PostgresArrayInsert::Execute(const OdbcBatch& batch, std::vector<std::strin
                 literal.data(), static_cast<SQLLEN>(literal.size()), &lengths_[column])))
             return false;
     }
-    return ExecuteCountingRows(statement, stored);
+    return ExecuteCountingRows(*statement_, stored);
 }
 
 }  // namespace levelizer::database

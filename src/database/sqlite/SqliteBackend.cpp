@@ -67,7 +67,7 @@ std::string LiteralFileName(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties& properties,
-                                                     int timeoutSeconds) {
+                                                     const WaitSettings& waits) {
     CheckLogin(properties);
     const std::string file = properties.Get("Initial Catalog").value_or("");
     if (file.empty())
@@ -86,7 +86,9 @@ std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties&
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(LiteralFileName(file).c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto session = std::make_shared<SqliteSession>(raw);  // closes even a failed handle
+    // Closes even a failed handle. A concurrent reader or a short writer holding the file delays
+    // the run instead of failing it, for at most the lock limit.
+    auto session = std::make_shared<SqliteSession>(raw, file, waits);
     if (rc != SQLITE_OK)
         sqlite::ThrowSqliteError(what, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
 
@@ -96,12 +98,6 @@ std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties&
     // Statements must fail instead. Only the statements this program sends are affected: the
     // table definitions already in the file are read as before.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-
-    // The busy timeout is the connection timeout (20 seconds as the program sets it), so a
-    // concurrent reader or a short writer holding the file delays the run instead of failing
-    // it; a connection without a timeout of its own waits 20 seconds as well.
-    const long long seconds = timeoutSeconds > 0 ? timeoutSeconds : 20;
-    sqlite3_busy_timeout(raw, static_cast<int>(std::min<long long>(seconds * 1000, INT_MAX)));
 
     // Opening reads nothing yet; reading the header now turns a file that is no database into
     // a failed connection rather than a failed first statement.

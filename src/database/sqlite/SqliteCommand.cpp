@@ -4,6 +4,7 @@
 
 #include "database/BracketNames.h"
 #include "database/NullValue.h"
+#include "database/StatementTable.h"
 #include "database/sqlite/TypedValue.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
@@ -12,14 +13,15 @@ namespace levelizer::database::sqlite {
 
 SqliteCommand::SqliteCommand(std::shared_ptr<SqliteSession> session, const std::string& statement)
     : session_(std::move(session)),
-      statement_(session_->Db(), TranslateBracketNames(statement),
+      statement_(*session_, TranslateBracketNames(statement),
                  // A statement of many levels runs to many kilobytes: SQLite's own message
                  // names what it refused, the opening of the statement as SQLite got it (its
                  // names in SQLite's quotes) says where.
                  "the SQLite database refused the statement " +
                      QuotedForMessage(TranslateBracketNames(statement))),
       writes_(!sqlite3_stmt_readonly(statement_.get())),
-      markerCount_(sqlite3_bind_parameter_count(statement_.get())) {}
+      markerCount_(sqlite3_bind_parameter_count(statement_.get())),
+      table_(StatementTable(statement).plain) {}
 
 template <typename ValueOf>
 void SqliteCommand::Run(std::span<const Parameter> parameters, ValueOf valueOf) {
@@ -57,12 +59,19 @@ void SqliteCommand::Run(std::span<const Parameter> parameters, ValueOf valueOf) 
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         // Any result rows are discarded.
     }
+    session_->AfterCall();
     if (rc != SQLITE_DONE) {
         const std::string message = sqlite3_errmsg(db);
+        const std::string reason = session_->Reason(message);
         sqlite3_reset(stmt);
-        const std::string what = "the SQLite database refused the row";
-        if (writes_) throw Error(Error::kDatabase, session_->AfterFailedWrite(what, message));
-        ThrowSqliteError("the statement failed", message);
+        // A lock or a read-only file is no fault of the row: the text says what kept the table
+        // from being written.
+        const std::string what = reason == message ? "the SQLite database refused the row"
+                                 : table_.empty()
+                                     ? "the rows could not be written"
+                                     : "the table " + Quoted(table_) + " could not be written";
+        if (writes_) throw Error(Error::kDatabase, session_->AfterFailedWrite(what, reason));
+        ThrowSqliteError("the statement failed", reason);
     }
     // What the statement itself stored: a row that a trigger's RAISE(IGNORE), an ON CONFLICT
     // IGNORE or an INSTEAD OF trigger left out counts nothing.

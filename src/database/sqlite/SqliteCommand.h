@@ -39,6 +39,7 @@ private:
     StatementHandle statement_;
     bool writes_;
     int markerCount_;
+    std::string table_;  // the table written, as messages name it
     std::int64_t rowsStored_ = 0;
 };
 

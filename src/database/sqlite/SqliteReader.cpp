@@ -20,7 +20,7 @@ SqliteReader::SqliteReader(std::shared_ptr<SqliteSession> session, const std::st
     : session_(std::move(session)),
       sqliteText_(TranslateBracketNames(statement)),
       // Named as SQLite got it, with its names in SQLite's own quotes.
-      statement_(session_->Db(), sqliteText_, RefusedText(sqliteText_)) {
+      statement_(*session_, sqliteText_, RefusedText(sqliteText_)) {
     TypeColumns();
 }
 
@@ -47,7 +47,7 @@ void SqliteReader::TypeColumns() {
     const auto probeText = UnwrapColumnFunctions(sqliteText_, columns_.size());
     if (!probeText) return;
     try {
-        StatementHandle probe(session_->Db(), *probeText, "probe");
+        StatementHandle probe(*session_, *probeText, "probe");
         if (sqlite3_column_count(probe.get()) != count) return;
         std::vector<std::size_t> still;
         for (std::size_t i : undeclared_) {
@@ -96,6 +96,7 @@ bool SqliteReader::Fetch() {
     if (done_) return false;  // stepping a finished statement would start it over
     sqlite3* db = session_->Db();
     const int rc = sqlite3_step(statement_.get());
+    session_->AfterCall();
     if (rc == SQLITE_ROW) {
         if (!undeclared_.empty()) TypeUndeclaredFromRow();
         return true;
@@ -103,7 +104,7 @@ bool SqliteReader::Fetch() {
     done_ = true;
     if (!undeclared_.empty()) TypeUndeclaredFromRow();
     if (rc == SQLITE_DONE) return false;
-    ThrowSqliteError("reading the rows failed", sqlite3_errmsg(db));
+    ThrowSqliteError("reading the rows failed", session_->Reason(sqlite3_errmsg(db)));
 }
 
 std::optional<std::string_view> SqliteReader::Value(std::size_t column) const {

@@ -1,8 +1,11 @@
 #include "database/sqlite/SqliteSession.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "database/LockWaitText.h"
 #include "platform/Error.h"
+#include "platform/TextConversions.h"
 
 namespace levelizer::database::sqlite {
 
@@ -25,11 +28,49 @@ sqlite3* SqliteSession::Db() const {
 
 void SqliteSession::Exec(const char* sql, const std::string& what) {
     char* message = nullptr;
-    if (sqlite3_exec(Db(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(Db(), sql, nullptr, nullptr, &message);
+    AfterCall();
+    if (rc != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        ThrowSqliteError(what, text);
+        ThrowSqliteError(what, Reason(text));
     }
+}
+
+namespace {
+
+// The folder that holds the file, as a whole path in UTF-8 (the file's name is UTF-8 on every
+// platform, which a narrow path would read in Windows' code page).
+std::string FolderOf(const std::string& file) {
+    std::error_code unknown;
+    const std::filesystem::path named(std::u8string(file.begin(), file.end()));
+    std::filesystem::path whole = std::filesystem::absolute(named, unknown);
+    if (unknown) whole = named;
+    const std::u8string folder = whole.parent_path().u8string();
+    return folder.empty() ? "." : std::string(folder.begin(), folder.end());
+}
+
+}  // namespace
+
+std::string SqliteSession::Reason(std::string_view message) const {
+    if (!db_) return std::string(message);
+    const int code = sqlite3_extended_errcode(db_);
+    const std::string& file = busyWait_->File();
+    if ((code & 0xff) == SQLITE_BUSY) return LockWaitFailure(busyWait_->Wait(), message);
+    if (code == SQLITE_READONLY_DIRECTORY) {
+        return "the folder " + Quoted(FolderOf(file)) + " of the SQLite database file " +
+               Quoted(file) +
+               " is read-only for this account, so it cannot hold the journal that SQLite keeps "
+               "beside the file while it is written. Give the account write access to the "
+               "folder, or put the file in a folder it may write: " +
+               std::string(message);
+    }
+    if ((code & 0xff) == SQLITE_READONLY)
+        return "the SQLite database file " + Quoted(file) +
+               " is read-only for this account. Give the account write access to the file, or "
+               "run on a copy it may write: " +
+               std::string(message);
+    return std::string(message);
 }
 
 void SqliteSession::BeforeWrite() {

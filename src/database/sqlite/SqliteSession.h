@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "database/WaitLimits.h"
+#include "database/sqlite/SqliteBusyWait.h"
 
 namespace levelizer::database::sqlite {
 
@@ -25,8 +29,12 @@ public:
     static constexpr int kRowsPerBatch = 5000;
     static constexpr int kLargestBatch = 16 * kRowsPerBatch;
 
-    // Takes over a handle that sqlite3_open_v2 gave (also a failed one: it must be closed).
-    explicit SqliteSession(sqlite3* db) : db_(db) {}
+    // Takes over a handle that sqlite3_open_v2 gave for `file` (also a failed one: it must be
+    // closed), and waits for another process's lock on the file as `waits` say.
+    SqliteSession(sqlite3* db, std::string file, WaitSettings waits)
+        : db_(db), busyWait_(std::make_unique<SqliteBusyWait>(std::move(file), waits)) {
+        if (db_) busyWait_->Install(db_);
+    }
     ~SqliteSession();  // commits what is pending; never throws
     SqliteSession(const SqliteSession&) = delete;
     SqliteSession& operator=(const SqliteSession&) = delete;
@@ -49,10 +57,19 @@ public:
     // Runs a statement of its own (no rows expected); Error with SQLite's text on failure.
     void Exec(const char* sql, const std::string& what);
 
+    // After every call that may have waited for a lock: a wait that was told is over.
+    void AfterCall() { busyWait_->Ended(); }
+    // Why the call that just failed with SQLite's `message` failed, in words that say what to
+    // do where SQLite's own do not: a lock another process held past the lock limit, a file or
+    // folder this account may not write. SQLite's message as it is otherwise. Asks the
+    // connection for the failure's code, so it must come before any other call.
+    std::string Reason(std::string_view message) const;
+
 private:
     void CommitBatch();
 
     sqlite3* db_;
+    std::unique_ptr<SqliteBusyWait> busyWait_;  // where the connection's busy handler points
     bool batchOpen_ = false;
     int rowsInBatch_ = 0;
     int batchSize_ = kRowsPerBatch;  // the rows that fill the open batch

@@ -23,15 +23,20 @@ bool OnlyEndOfStatement(std::string_view rest) {
 
 }  // namespace
 
-StatementHandle::StatementHandle(sqlite3* db, std::string_view sql, const std::string& what) {
+StatementHandle::StatementHandle(SqliteSession& session, std::string_view sql,
+                                 const std::string& what) {
+    sqlite3* db = session.Db();
     if (sql.size() > static_cast<std::size_t>(INT_MAX))
         ThrowSqliteError(what, "the statement text is too long");
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail) !=
-        SQLITE_OK) {
+    // Preparing reads the schema, which waits while another process holds the file.
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
+    session.AfterCall();
+    if (rc != SQLITE_OK) {
+        const std::string reason = session.Reason(sqlite3_errmsg(db));
         sqlite3_finalize(stmt_);  // nothing was prepared, but keep the rule: every handle freed
         stmt_ = nullptr;
-        ThrowSqliteError(what, sqlite3_errmsg(db));
+        ThrowSqliteError(what, reason);
     }
     if (!stmt_) ThrowSqliteError(what, "the statement is empty");
     const std::size_t used = static_cast<std::size_t>(tail - sql.data());
