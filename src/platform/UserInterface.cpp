@@ -1,5 +1,7 @@
 #include "platform/UserInterface.h"
 
+#include <cstdio>
+
 #include "platform/ConsoleUserInterface.h"
 
 namespace levelizer {
@@ -12,6 +14,12 @@ std::unique_ptr<UserInterface>& Installed() {
 }
 
 }  // namespace
+
+void UserInterface::ShowEndingMessage(const std::string& text) {
+    const std::string line = DiagnosticLine(MessageKind::Error, text);
+    std::fprintf(stderr, "\n%s\n", line.c_str());
+    std::fflush(stderr);
+}
 
 UserInterface& CurrentUserInterface() {
     return *Installed();

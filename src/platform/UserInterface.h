@@ -34,6 +34,11 @@ public:
     virtual void ShowProgress(const std::string& /*line*/) {}
     // The run is over: whatever the progress display left behind is cleared.
     virtual void EndProgress(const std::string& /*summary*/) {}
+    // The last word before the process ends from a thread other than the run's, whose own
+    // thread is held where nothing can reach it (a driver call that never returns). Said on
+    // stderr; a form that can show a box from any thread shows it too and returns once it has
+    // been closed.
+    virtual void ShowEndingMessage(const std::string& text);
 
 protected:
     virtual void PresentMessage(const std::string& text, const std::string& caption,

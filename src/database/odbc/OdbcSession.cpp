@@ -15,6 +15,7 @@
 #include "database/odbc/OdbcText.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
+#include "platform/UserInterface.h"
 
 namespace levelizer::database {
 
@@ -68,12 +69,10 @@ bool SpeaksUtf8(SQLHDBC connection) {
 // failure is said here and the process ends with the status of a failed run; the status file
 // says FAILURE since the run began.
 [[noreturn]] void EndTheProcess(const std::string& failure) {
-    std::fprintf(stderr,
-                 "\nLevelizer: %s. The ODBC driver did not return from its call even after its "
-                 "connection was shut down, so the program ends here; the status file says "
-                 "FAILURE.\n",
-                 failure.c_str());
-    std::fflush(stderr);
+    CurrentUserInterface().ShowEndingMessage(
+        failure +
+        ". The ODBC driver did not return from its call even after its connection was shut "
+        "down, so the program ends here; the status file says FAILURE.");
     std::_Exit(1);
 }
 

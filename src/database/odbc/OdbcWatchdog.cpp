@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/DiagnosticLine.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -66,8 +67,9 @@ OdbcWatchdog::Watch OdbcWatchdog::Open(std::string phase, Limit limit, std::stri
             // them, which whoever reads stderr is told, once.
             unwatched_ = true;
             lock.unlock();
-            std::cerr << "Levelizer: no thread could be had to watch the database's answers; "
-                         "the run waits as long as the ODBC driver does"
+            std::cerr << DiagnosticLine(MessageKind::Warning,
+                                        "no thread could be had to watch the database's "
+                                        "answers; the run waits as long as the ODBC driver does")
                       << std::endl;
             return Watch(nullptr, 0);
         }

@@ -28,6 +28,12 @@ void Win32UserInterface::ShowBox(const std::string& text, const std::string& cap
                 style);
 }
 
+void Win32UserInterface::ShowEndingMessage(const std::string& text) {
+    UserInterface::ShowEndingMessage(text);
+    MessageBoxW(nullptr, WideText(text).c_str(), L"Levelizer",
+                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL | MB_SETFOREGROUND);
+}
+
 void Win32UserInterface::SetBusy(bool busy) {
     busyPointer = busy;
     SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));

@@ -16,6 +16,9 @@ public:
     Win32UserInterface& operator=(const Win32UserInterface&) = delete;
 
     void SetBusy(bool busy) override;
+    // A process started by the host has no console: the box is the only place the reason can
+    // be read. It belongs to no window, since the window's thread is the one held up.
+    void ShowEndingMessage(const std::string& text) override;
 
     // The window that message boxes belong to (a window handle), or null for none.
     void SetOwner(void* window) { owner_ = window; }
