@@ -149,7 +149,7 @@ void frmMain::RequireSettings() const {
     const MissingSettings missing = FindMissingSettings(*this, unknownSwitches_);
     if (missing.required.empty()) {
         for (const std::string& note : missing.notes)
-            std::fprintf(stderr, "%s\n", DiagnosticLine(MessageKind::Note, note).c_str());
+            std::fprintf(stderr, "%s\n", DiagnosticLine(MessageKind::Warning, note).c_str());
         return;
     }
     // A value that was given but cannot be read is said first, as it always was; then

@@ -70,13 +70,13 @@ TEST_F(MissingSettings, EachIsNamedByItsSwitchWithTheOutcomeOfBefore) {
         // Met by the run at the connection, which the host reads in the log as before.
         {"/S",
          {},
-         "Levelizer: the database is not set: give /S sqlite, "
+         "Levelizer: warning: the database is not set: give /S sqlite, "
          "/S odbc:connection-string or /S server\n",
          "FAILURE",
          kConnection},
         {"/D",
          {},
-         "Levelizer: the database file is not set: give /D file\n",
+         "Levelizer: warning: the database file is not set: give /D file\n",
          "FAILURE",
          kConnection},
     };
