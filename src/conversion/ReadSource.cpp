@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "conversion/BlockHandOver.h"
 #include "conversion/LinkParents.h"
 #include "conversion/ParallelParts.h"
 #include "conversion/SourceRowBlock.h"
@@ -16,6 +15,7 @@
 #include "database/BuildSourceQuery.h"
 #include "database/DataType.h"
 #include "database/Recordset.h"
+#include "platform/BlockHandOver.h"
 #include "platform/Error.h"
 #include "platform/Interruption.h"
 #include "platform/TextConversions.h"
