@@ -179,11 +179,9 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     state.bDescription = columns.Description();
     state.bContext = columns.Context();
 
-    const std::string query = database::BuildSourceQuery(
-        InputTable, columns.ChildColumn, columns.ParentColumn, state.bDescription, state.bContext,
-        columns.DescColumn, columns.ContextColumn, state.bTwoPartKey);
+    const std::string query = database::BuildSourceQuery(columns, InputTable);
     database::Recordset reader;
-    reader.Open(query, connection, database::adOpenDynamic);
+    reader.Open(query, connection);
     if (reader.Bof() || reader.Eof()) return SourceOutcome::EmptySource;
     reader.MoveFirst();
 
