@@ -11,17 +11,18 @@ namespace levelizer::database {
 OdbcBatchSender::OdbcBatchSender(std::shared_ptr<OdbcSession> session, const std::string& sql,
                                  std::span<const Parameter> parameters, std::size_t batchRows)
     : statement_(session, sql, parameters.size()), transactions_(statement_.HasTransactions()) {
-    // A batch that fails is rolled back before its rows go again one by one: without
-    // transactions that cannot be done for a driver that may go on past a refused row, so every
-    // row goes at once. An INSERT of many rows or over column arrays is atomic by itself.
     if (batchRows > 1 && session->IsPostgres()) {
         // psqlODBC takes parameter arrays but sends them one row per round trip; one INSERT of
         // many rows goes in one. The other drivers at hand send arrays whole (MariaDB's was
         // measured faster with arrays than with INSERTs of many rows), so they keep them.
         multiRow_ = OdbcMultiRowForm::For(statement_, sql, parameters.size(), batchRows);
+        // A server without transactions is none the road over column arrays knows.
         if (!parameters.empty() && transactions_)
             columnArrays_ = OdbcColumnArrayForm::For(session, sql);
     }
+    // A refused array is rolled back before its rows go again one by one, since a driver may go
+    // on past a refused row: without transactions that cannot be done, so every row goes at
+    // once.
     if (!multiRow_ && batchRows > 0 && transactions_)
         arrays_ = std::make_unique<OdbcArrayForm>(statement_);
     for (OdbcBatchForm* form : {static_cast<OdbcBatchForm*>(columnArrays_.get()), multiRow_.get(),

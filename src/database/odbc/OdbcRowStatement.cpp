@@ -26,6 +26,11 @@ SQLSMALLINT ScaleOf(int type, std::string_view value, TextForm form) {
     return DecimalScaleOf(units);
 }
 
+// The table a statement writes, quoted, as the texts of its waits name it.
+std::string QuotedTable(const StatementTableName& table) {
+    return table.plain.empty() ? "the table" : Quoted(table.plain);
+}
+
 bool ConnectionHasTransactions(SQLHDBC connection) {
     SQLUSMALLINT capable = SQL_TC_NONE;
     return SQL_SUCCEEDED(
@@ -53,10 +58,6 @@ void EndRowTransaction(OdbcTransaction& transaction, bool commit, OdbcSession& s
 }
 
 }  // namespace
-
-std::string QuotedTable(const StatementTableName& table) {
-    return table.plain.empty() ? "the table" : Quoted(table.plain);
-}
 
 OdbcRowStatement::OdbcRowStatement(std::shared_ptr<OdbcSession> session, const std::string& sql,
                                    std::size_t markers)

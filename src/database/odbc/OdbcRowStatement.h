@@ -63,7 +63,4 @@ private:
     std::u16string scratch_;
 };
 
-// The table a statement writes, quoted, as the texts of its waits name it.
-std::string QuotedTable(const StatementTableName& table);
-
 }  // namespace levelizer::database
