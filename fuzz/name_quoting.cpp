@@ -149,12 +149,7 @@ Fuzz& Shared() {
         unlink(f->file.c_str());
         f->checker = std::make_unique<Checker>(f->file);
         f->program = std::make_unique<database::Connection>();
-        f->program->SetConnectionTimeout(20);
-        f->program->SetProvider("sqloledb");
-        f->program->SetProperty("Data Source", "sqlite");
-        f->program->SetProperty("Integrated Security", "SSPI");
-        f->program->SetProperty("Initial Catalog", f->file);
-        f->program->Open();
+        f->program->Open({.server = "sqlite", .database = f->file});
         std::atexit([] { unlink(Shared().file.c_str()); });
         return f;
     }();
@@ -325,8 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The source query: authorised as reads of the key, description and context columns only.
-    const std::string query =
-        database::BuildSourceQuery(table, child, parent, description, context, desc, ctx, twoPart);
+    const std::string query = database::BuildSourceQuery({child, parent, desc, ctx}, table);
     CheckSelect(fuzz, query, names, aliases,
                 std::vector<std::string>(values.begin(), values.begin() + aliases.size()));
 

@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include "conversion/BlockHandOver.h"
 #include "conversion/LinkParents.h"
 #include "conversion/ParallelParts.h"
 #include "conversion/SourceRowBlock.h"
@@ -16,6 +15,7 @@
 #include "database/BuildSourceQuery.h"
 #include "database/DataType.h"
 #include "database/Recordset.h"
+#include "platform/BlockHandOver.h"
 #include "platform/Error.h"
 #include "platform/Interruption.h"
 #include "platform/TextConversions.h"
@@ -179,11 +179,9 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     state.bDescription = columns.Description();
     state.bContext = columns.Context();
 
-    const std::string query = database::BuildSourceQuery(
-        InputTable, columns.ChildColumn, columns.ParentColumn, state.bDescription, state.bContext,
-        columns.DescColumn, columns.ContextColumn, state.bTwoPartKey);
+    const std::string query = database::BuildSourceQuery(columns, InputTable);
     database::Recordset reader;
-    reader.Open(query, connection, database::adOpenDynamic);
+    reader.Open(query, connection);
     if (reader.Bof() || reader.Eof()) return SourceOutcome::EmptySource;
     reader.MoveFirst();
 

@@ -132,14 +132,17 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
 
         phase = "connecting to the database";
         progress.Phase(phase);
-        std::unique_ptr<database::Connection> cn = database::OpenConnection(
+        database::ConnectionOutcome opened = database::OpenConnection(
             settings.ServerName, settings.Database, settings.Trusted, settings.UserName,
             settings.Password, progress.Shown() ? &progress : nullptr);
-        if (!cn) {
+        if (!opened.connection) {
+            // The log says only that the connection failed; whoever reads stderr learns why.
+            std::cerr << DiagnosticLine(MessageKind::Error, opened.failure) << std::endl;
             files.Log(kLogNoConnection);
             SayRunFailed(progress, kLogNoConnection);
             return false;
         }
+        const std::unique_ptr<database::Connection> cn = std::move(opened.connection);
         StopIfInterrupted();
 
         phase = "reading the source";

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
-#include "conversion/BlockHandOver.h"
 #include "conversion/ParallelParts.h"
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
+#include "platform/BlockHandOver.h"
 #include "platform/Interruption.h"
 
 namespace levelizer {

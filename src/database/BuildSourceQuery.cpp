@@ -31,14 +31,11 @@ void AppendTrimmed(std::string& sql, std::string_view column, const char* alias)
 
 }  // namespace
 
-std::string BuildSourceQuery(std::string_view sInputTable, std::string_view sChildColumn,
-                             std::string_view sParentColumn, bool bDescription, bool bContext,
-                             std::string_view sDescColumn, std::string_view sContextColumn,
-                             bool bTwoPartKey) {
+std::string BuildSourceQuery(const ColumnSettings& columns, std::string_view inputTable) {
     std::string sql = "SELECT ";
-    if (bTwoPartKey) {
-        const auto [child1, child2] = TwoParts(sChildColumn, "child");
-        const auto [parent1, parent2] = TwoParts(sParentColumn, "parent");
+    if (columns.TwoPartKey()) {
+        const auto [child1, child2] = TwoParts(columns.ChildColumn, "child");
+        const auto [parent1, parent2] = TwoParts(columns.ParentColumn, "parent");
         AppendTrimmed(sql, child1, "Child1");
         sql += ", ";
         AppendTrimmed(sql, child2, "Child2");
@@ -47,21 +44,21 @@ std::string BuildSourceQuery(std::string_view sInputTable, std::string_view sChi
         sql += ", ";
         AppendTrimmed(sql, parent2, "Parent2");
     } else {
-        AppendTrimmed(sql, sChildColumn, "Child1");
+        AppendTrimmed(sql, columns.ChildColumn, "Child1");
         sql += ", ";
-        AppendTrimmed(sql, sParentColumn, "Parent1");
+        AppendTrimmed(sql, columns.ParentColumn, "Parent1");
     }
-    if (bDescription) {
+    if (columns.Description()) {
         sql += " ,";
-        sql += QuoteName(sDescColumn);
+        sql += QuoteName(columns.DescColumn);
         sql += " AS AccDesc";
     }
-    if (bContext) {
+    if (columns.Context()) {
         sql += " , ";
-        AppendTrimmed(sql, sContextColumn, "Context");
+        AppendTrimmed(sql, columns.ContextColumn, "Context");
     }
     sql += " FROM ";
-    sql += QuoteName(sInputTable);
+    sql += QuoteName(inputTable);
     return sql;
 }
 

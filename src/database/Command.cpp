@@ -32,11 +32,10 @@ std::size_t Parameters::IndexOf(std::string_view name) const {
     return found->second;
 }
 
-Parameter Command::CreateParameter(std::string name, int type, int direction, long size) {
+Parameter Command::CreateParameter(std::string name, int type, long size) {
     Parameter p;
     p.Name = std::move(name);
     p.Type = type;
-    p.Direction = direction;
     p.Size = size;
     return p;
 }

@@ -36,8 +36,9 @@ private:
     std::unordered_map<std::string, std::size_t> positions_;  // folded name -> position
 };
 
-// A parameterised statement bound to a connection. It is prepared at its first Execute and
-// reused for every later one; each Execute sends the parameters' current values, in order.
+// A parameterised statement bound to a connection. It is prepared by Prepare, or else at its
+// first Execute, and reused for every later one; each Execute sends the parameters' current
+// values, in order.
 class Command {
 public:
     Command() = default;
@@ -48,12 +49,15 @@ public:
     Connection* ActiveConnection() const { return connection_; }
 
     std::string CommandText;
-    int CommandType = adCmdText;
-    bool Prepared = false;
 
     database::Parameters& Parameters() { return parameters_; }
     const database::Parameters& Parameters() const { return parameters_; }
-    static Parameter CreateParameter(std::string name, int type, int direction, long size = 0);
+    static Parameter CreateParameter(std::string name, int type, long size = 0);
+
+    // Prepares the statement for CommandText and the parameters appended so far now, so that the
+    // database checks it before any row; the command then runs that statement. Throws Error
+    // with the engine's text.
+    void Prepare() { Statement(); }
 
     // Runs the statement once; any result is discarded. Throws Error with the engine's text.
     void Execute();

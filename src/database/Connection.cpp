@@ -13,23 +13,12 @@ Connection::~Connection() {
     }
 }
 
-void Connection::SetProvider(std::string provider) {
-    provider_ = std::move(provider);
-}
-
-void Connection::SetProperty(std::string_view name, std::string value) {
-    properties_.Set(name, std::move(value));
-}
-
-void Connection::Open() {
+void Connection::Open(const ConnectionSettings& settings, const WaitSettings& waits) {
     if (backend_) throw Error(Error::kDatabase, "the connection is already open");
-    if (!EqualsIgnoringAsciiCase(provider_, "sqloledb"))
-        throw Error(Error::kDatabase, "the provider '" + provider_ + "' is not known");
-    const std::string dataSource = properties_.Get("Data Source").value_or("");
-    if (EqualsIgnoringAsciiCase(dataSource, "sqlite"))
-        backend_ = OpenSqliteBackend(properties_, waits_);
+    if (EqualsIgnoringAsciiCase(settings.server, "sqlite"))
+        backend_ = OpenSqliteBackend(settings, waits);
     else
-        backend_ = OpenOdbcBackend(properties_, timeoutSeconds_, waits_);
+        backend_ = OpenOdbcBackend(settings, waits);
 }
 
 void Connection::Close() {

@@ -39,8 +39,4 @@ constexpr bool IsCharacterType(int type) {
            type == adVarWChar || type == adLongVarWChar;
 }
 
-enum CommandTypeEnum : int { adCmdText = 1 };
-enum ParameterDirectionEnum : int { adParamInput = 1 };
-enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenDynamic = 2 };
-
 }  // namespace levelizer::database

@@ -1,63 +1,44 @@
 #include "database/OpenConnection.h"
 
 #include <exception>
-#include <iostream>
-
-#include "platform/DiagnosticLine.h"
 
 namespace levelizer::database {
 
-void ConfigureConnection(Connection& connection, const std::string& sServerName,
-                         const std::string& sDatabase, bool bTrusted, const std::string& sUserName,
-                         const std::string& sPassword) {
-    connection.SetConnectionTimeout(20);
-    connection.SetProvider("sqloledb");  // before the properties, which belong to it
-    connection.SetProperty("Data Source", sServerName);
-    if (bTrusted) {
-        connection.SetProperty("Integrated Security", "SSPI");
-    } else {
-        connection.SetProperty("User ID", sUserName);
-        connection.SetProperty("Password", sPassword);
+ConnectionSettings ConnectionSettingsOf(const std::string& server, const std::string& database,
+                                        bool trusted, const std::string& userName,
+                                        const std::string& password) {
+    ConnectionSettings settings;
+    settings.server = server;
+    settings.database = database;
+    settings.trusted = trusted;
+    if (!trusted) {
+        settings.userName = userName;
+        settings.password = password;
     }
-    connection.SetProperty("Initial Catalog", sDatabase);
+    settings.loginSeconds = 20;
+    return settings;
 }
 
-std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
-                                           const std::string& sDatabase, bool bTrusted,
-                                           const std::string& sUserName,
-                                           const std::string& sPassword, std::ostream& diagnostics,
-                                           WaitObserver* observer) {
+ConnectionOutcome OpenConnection(const std::string& server, const std::string& database,
+                                 bool trusted, const std::string& userName,
+                                 const std::string& password, WaitObserver* observer) {
     std::string failure;
     try {
         auto connection = std::make_unique<Connection>();
-        ConfigureConnection(*connection, sServerName, sDatabase, bTrusted, sUserName, sPassword);
-        connection->SetWaits({WaitLimitsFromEnvironment(), observer});
-        connection->Open();
-        return connection;
+        connection->Open(ConnectionSettingsOf(server, database, trusted, userName, password),
+                         {WaitLimitsFromEnvironment(), observer});
+        return {std::move(connection), {}};
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "an unknown failure";
     }
-    // The run logs only that the connection failed; the reason is for whoever watches stderr,
-    // on one line. A backend has already kept the password out of the texts it took from its
-    // driver; masking our own words again here would only point at the password.
-    std::string line = failure;
-    for (char& c : line)
+    // Said on one line, for whoever watches stderr. A backend has already kept the password out
+    // of the texts it took from its driver; masking our own words again here would only point
+    // at the password.
+    for (char& c : failure)
         if (c == '\n' || c == '\r') c = ' ';
-    diagnostics << DiagnosticLine(
-                       MessageKind::Error,
-                       "the connection to the database could not be established: " + line)
-                << std::endl;
-    return nullptr;
-}
-
-std::unique_ptr<Connection> OpenConnection(const std::string& sServerName,
-                                           const std::string& sDatabase, bool bTrusted,
-                                           const std::string& sUserName,
-                                           const std::string& sPassword, WaitObserver* observer) {
-    return OpenConnection(sServerName, sDatabase, bTrusted, sUserName, sPassword, std::cerr,
-                          observer);
+    return {nullptr, "the connection to the database could not be established: " + failure};
 }
 
 }  // namespace levelizer::database

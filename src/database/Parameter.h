@@ -15,7 +15,6 @@ struct Parameter {
     std::string Name;
     int Type = adEmpty;
     long Size = 0;  // 0: no size assigned
-    int Direction = adParamInput;
     std::string Value;
     bool IsNull = false;
 };

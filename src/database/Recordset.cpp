@@ -23,7 +23,7 @@ std::optional<std::string_view> Field::Value() const {
     return owner_->Reader().Value(column_);
 }
 
-void Recordset::Open(const std::string& source, Connection& connection, int /*cursorType*/) {
+void Recordset::Open(const std::string& source, Connection& connection) {
     if (reader_) throw Error(Error::kDatabase, "the recordset is already open");
     reader_ = connection.Backend().OpenReader(source);
     const bool hasRow = reader_->Fetch();

@@ -34,8 +34,7 @@ private:
 };
 
 // A reader over a SELECT. Rows are delivered once, in the order the engine returns them;
-// MoveFirst is only meaningful right after Open (a dynamic cursor that the callers never
-// scroll back).
+// MoveFirst is only meaningful right after Open, since the callers never scroll back.
 // Bof and Eof are the begin-of-rows and end-of-rows flags (EOF itself is a C macro).
 class Recordset {
 public:
@@ -43,7 +42,7 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    void Open(const std::string& source, Connection& connection, int cursorType = adOpenDynamic);
+    void Open(const std::string& source, Connection& connection);
     void Close();
     bool IsOpen() const { return reader_ != nullptr; }
 

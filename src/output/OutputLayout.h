@@ -3,23 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "database/ColumnSettings.h"
 #include "output/LevelCells.h"
 #include "output/SourceFields.h"
 
 namespace levelizer {
 
-// The settings texts that name the columns a row is read from and written to. A child setting
-// with a comma means two-part keys: both key settings then name two columns, joined by a comma.
-struct ColumnSettings {
-    std::string ChildColumn;
-    std::string ParentColumn;
-    std::string DescColumn;
-    std::string ContextColumn;
-
-    bool TwoPartKey() const { return ChildColumn.find(',') != std::string::npos; }
-    bool Description() const { return !DescColumn.empty(); }
-    bool Context() const { return !ContextColumn.empty(); }
-};
+using database::ColumnSettings;
 
 // The shape of one balanced row, made once when the source has been read: the key mode and the
 // flags, the name of every key, description and context column (two-part settings split here,

@@ -28,8 +28,7 @@ Parameter ColumnParameter(std::string name, const FieldType& type, std::string_v
         throw Error(Error::kInvalidArgument, "the size " + std::to_string(type.size) +
                                                  " of the field " + std::string(field) +
                                                  " cannot size a parameter");
-    return database::Command::CreateParameter(std::move(name), type.type, database::adParamInput,
-                                              sized ? type.size : 0);
+    return database::Command::CreateParameter(std::move(name), type.type, sized ? type.size : 0);
 }
 
 std::string InsertStatement(const std::string& table, std::span<const Parameter> columns) {
@@ -71,15 +70,10 @@ InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& 
         auto command = std::make_unique<database::Command>();
         command->SetActiveConnection(cn);
         command->CommandText = InsertStatement(sOutputTable, columns);
-        command->CommandType = database::adCmdText;
-        command->Prepared = true;
-
-        // Have the database check the statement now. The command itself prepares again at its
-        // first row; this early look means a missing table or column ends the run as a command
-        // that could not be prepared, not as a failed record.
-        cn.Backend().Prepare(command->CommandText, columns);
-
         for (auto& column : columns) command->Parameters().Append(std::move(column));
+        // Prepared now, and then run for every row: a missing table or column ends the run as a
+        // command that could not be prepared, not as a failed record.
+        command->Prepare();
         return {std::move(command), std::move(plan)};
     } catch (const std::exception& e) {
         CurrentUserInterface().ShowMessage(e.what(), "Levelizer", MessageIcon::Critical);

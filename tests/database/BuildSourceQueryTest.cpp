@@ -71,9 +71,10 @@ const Combination kCombinations[] = {
 };
 
 std::string Build(const Combination& c) {
-    return BuildSourceQuery("Src", c.twoPart ? "Code,Sub" : "Code",
-                            c.twoPart ? "ParentCode,ParentSub" : "ParentCode", c.description,
-                            c.context, "Descr", "Ctx", c.twoPart);
+    return BuildSourceQuery(
+        {c.twoPart ? "Code,Sub" : "Code", c.twoPart ? "ParentCode,ParentSub" : "ParentCode",
+         c.description ? "Descr" : "", c.context ? "Ctx" : ""},
+        "Src");
 }
 
 TEST(BuildSourceQuery, WritesEachCombinationOfFlags) {
@@ -109,25 +110,25 @@ TEST(BuildSourceQuery, EachStatementReadsItsColumnsFromSqlite) {
 }
 
 TEST(BuildSourceQuery, TwoPartSettings) {
-    const std::string plain = BuildSourceQuery("T", "A,B", "C,D", false, false, "", "", true);
+    const std::string plain = BuildSourceQuery({"A,B", "C,D"}, "T");
     EXPECT_EQ(plain,
               "SELECT RTRIM([A]) AS Child1, RTRIM([B]) AS Child2, RTRIM([C]) AS Parent1, "
               "RTRIM([D]) AS Parent2 FROM [T]");
     // A blank after the comma and a third part change nothing.
-    EXPECT_EQ(BuildSourceQuery("T", "A, B", "C,  D ", false, false, "", "", true), plain);
-    const std::string three =
-        BuildSourceQuery("T", "A,B,Extra", "C,D,More,", false, false, "", "", true);
-    EXPECT_EQ(three, plain);
-    // Without the two-part flag a setting is one name, commas or not.
-    EXPECT_EQ(BuildSourceQuery("T", "A,B", "C", false, false, "", "", false),
-              "SELECT RTRIM([A,B]) AS Child1, RTRIM([C]) AS Parent1 FROM [T]");
+    EXPECT_EQ(BuildSourceQuery({"A, B", "C,  D "}, "T"), plain);
+    EXPECT_EQ(BuildSourceQuery({"A,B,Extra", "C,D,More,"}, "T"), plain);
+    // Without a two-part key (no comma in the child setting) a setting is one name, commas or
+    // not.
+    EXPECT_EQ(BuildSourceQuery({"A", "C,D", "E,F", "G,H"}, "T"),
+              "SELECT RTRIM([A]) AS Child1, RTRIM([C,D]) AS Parent1 ,[E,F] AS AccDesc , "
+              "RTRIM([G,H]) AS Context FROM [T]");
 }
 
-TEST(BuildSourceQuery, TwoPartKeyNeedsTwoPartsInBothSettings) {
-    for (auto [child, parent] : {std::pair{"A,B", "C"}, std::pair{"A", "C,D"}}) {
+TEST(BuildSourceQuery, TwoPartKeyNeedsTwoPartsInTheParentSetting) {
+    for (const char* parent : {"C", "", "C;D"}) {
         try {
-            BuildSourceQuery("T", child, parent, false, false, "", "", true);
-            ADD_FAILURE() << child << " / " << parent << " built a statement";
+            BuildSourceQuery({"A,B", parent}, "T");
+            ADD_FAILURE() << parent << " built a statement";
         } catch (const Error& error) {
             EXPECT_EQ(error.Number(), Error::kOutOfRange) << error.Text();
         }
@@ -135,12 +136,11 @@ TEST(BuildSourceQuery, TwoPartKeyNeedsTwoPartsInBothSettings) {
 }
 
 TEST(BuildSourceQuery, QuotesTableAndColumnNames) {
-    EXPECT_EQ(BuildSourceQuery("dbo.Src", "Co]de", "[Parent.Code]", true, true, " Des c ",
-                               "[dbo].[x]", false),
+    EXPECT_EQ(BuildSourceQuery({"Co]de", "[Parent.Code]", " Des c ", "[dbo].[x]"}, "dbo.Src"),
               "SELECT RTRIM([Co]]de]) AS Child1, RTRIM([Parent.Code]) AS Parent1 ,[Des c] AS "
               "AccDesc , RTRIM([dbo].[x]) AS Context FROM [dbo].[Src]");
     // Empty names are empty identifiers, which the database refuses.
-    EXPECT_EQ(BuildSourceQuery("", "", " ", false, false, "", "", false),
+    EXPECT_EQ(BuildSourceQuery({"", " "}, ""),
               "SELECT RTRIM([]) AS Child1, RTRIM([]) AS Parent1 FROM []");
 }
 
@@ -155,9 +155,7 @@ TEST(BuildSourceQuery, OddNamesReachTheirColumnsAndNoSettingAddsStatements) {
     });
     auto cn = db.Connect();
     Recordset rs;
-    rs.Open(BuildSourceQuery("main.[we]]ird.ta\"ble [1]]]", "a]b", "c[d", true, true, "e\"f",
-                             "[g.h]", false),
-            *cn);
+    rs.Open(BuildSourceQuery({"a]b", "c[d", "e\"f", "[g.h]"}, "main.[we]]ird.ta\"ble [1]]]"), *cn);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields("Child1").Value().value_or(""), "k");
     EXPECT_EQ(rs.Fields("Parent1").Value().value_or(""), "p");
@@ -166,18 +164,14 @@ TEST(BuildSourceQuery, OddNamesReachTheirColumnsAndNoSettingAddsStatements) {
     rs.Close();
 
     Recordset twoPart;
-    twoPart.Open(BuildSourceQuery("[we]]ird.ta\"ble [1]]]", "a]b, i j", "c[d,[g.h]", false, false,
-                                  "", "", true),
-                 *cn);
+    twoPart.Open(BuildSourceQuery({"a]b, i j", "c[d,[g.h]"}, "[we]]ird.ta\"ble [1]]]"), *cn);
     ASSERT_FALSE(twoPart.Eof());
     EXPECT_EQ(twoPart.Fields("Child2").Value().value_or(""), "y");
     EXPECT_EQ(twoPart.Fields("Parent2").Value().value_or(""), "x");
     twoPart.Close();
 
     Recordset injected;
-    EXPECT_THROW(injected.Open(BuildSourceQuery("Src]; DROP TABLE Src; --", "Code", "Code", false,
-                                                false, "", "", false),
-                               *cn),
+    EXPECT_THROW(injected.Open(BuildSourceQuery({"Code", "Code"}, "Src]; DROP TABLE Src; --"), *cn),
                  Error);
     cn->Close();
     EXPECT_EQ(db.QueryText("SELECT count(*) FROM sqlite_schema WHERE name = 'Src'"), "1");

@@ -25,8 +25,7 @@ TEST(SqliteBatches, GrowFromTheFirstBatchUpToTheLargest) {
     Command insert;
     insert.SetActiveConnection(*cn);
     insert.CommandText = "INSERT INTO [Dst] ([Code]) VALUES (?)";
-    insert.Parameters().Append(
-        Command::CreateParameter("Code", database::adVarChar, database::adParamInput, 30));
+    insert.Parameters().Append(Command::CreateParameter("Code", database::adVarChar, 30));
     long written = 0;
     auto writeUpTo = [&](long rows) {
         for (; written < rows; ++written) {

@@ -91,9 +91,7 @@ TEST(SqliteFieldInfo, SourceQueryFieldsMatchTheirColumns) {
          "ParentSub SMALLINT, Descr NVARCHAR(50), Ctx CHAR(3))"});
     auto cn = db.Connect();
     Recordset rs;
-    rs.Open(
-        BuildSourceQuery("Src", "Code,Sub", "Parent,ParentSub", true, true, "Descr", "Ctx", true),
-        *cn);
+    rs.Open(BuildSourceQuery({"Code,Sub", "Parent,ParentSub", "Descr", "Ctx"}, "Src"), *cn);
     const struct {
         const char* alias;
         int type;

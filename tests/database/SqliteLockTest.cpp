@@ -43,8 +43,7 @@ std::unique_ptr<Command> InsertCommand(database::Connection& cn) {
     auto command = std::make_unique<Command>();
     command->SetActiveConnection(cn);
     command->CommandText = "INSERT INTO [Dst] ([Code]) VALUES (?)";
-    command->Parameters().Append(
-        Command::CreateParameter("Code", database::adVarChar, database::adParamInput, 30));
+    command->Parameters().Append(Command::CreateParameter("Code", database::adVarChar, 30));
     return command;
 }
 

@@ -76,7 +76,7 @@ TEST(BracketNames, ReachEveryOddNameExactly) {
     insert.CommandText =
         "INSERT INTO " + bracketed(table) + " (" + columns + ") VALUES (" + markers + ")";
     for (std::size_t i = 0; i < names.size(); ++i) {
-        insert.Parameters().Append(Command::CreateParameter(names[i], adVarChar, adParamInput, 20));
+        insert.Parameters().Append(Command::CreateParameter(names[i], adVarChar, 20));
         insert.Parameters().Item(i).Value = "v" + std::to_string(i);
     }
     insert.Execute();

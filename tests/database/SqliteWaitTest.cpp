@@ -77,20 +77,14 @@ protected:
     // is told of; the error's text, or "".
     std::string InsertWaiting(std::chrono::seconds limit, RecordingObserver& observer) {
         database::Connection cn;
-        cn.SetProvider("sqloledb");
-        cn.SetProperty("Data Source", "sqlite");
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", db_.Path());
         database::WaitSettings waits;
         waits.limits.lock = limit;
         waits.observer = &observer;
-        cn.SetWaits(waits);
-        cn.Open();
+        cn.Open({.server = "sqlite", .database = db_.Path()}, waits);
         Command insert;
         insert.SetActiveConnection(cn);
         insert.CommandText = "INSERT INTO [Dst] ([Code]) VALUES (?)";
-        insert.Parameters().Append(
-            Command::CreateParameter("Code", database::adVarChar, database::adParamInput, 30));
+        insert.Parameters().Append(Command::CreateParameter("Code", database::adVarChar, 30));
         insert.Parameters().Item("Code").Value = "A";
         try {
             insert.Execute();

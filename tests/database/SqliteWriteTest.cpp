@@ -26,9 +26,8 @@ protected:
         auto command = std::make_unique<Command>();
         command->SetActiveConnection(cn);
         command->CommandText = "INSERT INTO [T] ([id], [v]) VALUES (?, ?)";
-        command->Prepared = true;
-        command->Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput));
-        command->Parameters().Append(Command::CreateParameter("v", adVarChar, adParamInput, 10));
+        command->Parameters().Append(Command::CreateParameter("id", adInteger));
+        command->Parameters().Append(Command::CreateParameter("v", adVarChar, 10));
         return command;
     }
     static void Row(Command& command, int id, const std::string& v = "x") {
@@ -102,7 +101,7 @@ TEST_F(SqliteWrite, ARefusedStatementFailsItsFirstExecute) {
     Command missing;
     missing.SetActiveConnection(*cn);
     missing.CommandText = "INSERT INTO [Missing] ([id]) VALUES (?)";
-    missing.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput));
+    missing.Parameters().Append(Command::CreateParameter("id", adInteger));
     try {
         missing.Execute();
         FAIL() << "the statement ran";
@@ -113,7 +112,7 @@ TEST_F(SqliteWrite, ARefusedStatementFailsItsFirstExecute) {
     Command tooFew;
     tooFew.SetActiveConnection(*cn);
     tooFew.CommandText = "INSERT INTO [T] ([id], [v]) VALUES (?, ?)";
-    tooFew.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput));
+    tooFew.Parameters().Append(Command::CreateParameter("id", adInteger));
     EXPECT_THROW(tooFew.Execute(), Error);
 }
 
@@ -133,7 +132,7 @@ TEST_F(SqliteWrite, ARefusedStatementIsQuotedAsSqliteGotIt) {
     Command insert;
     insert.SetActiveConnection(*cn);
     insert.CommandText = "INSERT INTO [Mis]]sing] ([id]) VALUES (?)";
-    insert.Parameters().Append(Command::CreateParameter("id", adInteger, adParamInput));
+    insert.Parameters().Append(Command::CreateParameter("id", adInteger));
     try {
         insert.Execute();
         ADD_FAILURE() << "the statement ran";
@@ -263,7 +262,7 @@ TEST(SqliteTypedValues, ExactNumbersAreBoundAsNumbersAndOtherTextsAsSqliteTakesT
         insert.SetActiveConnection(*cn);
         insert.CommandText = "INSERT INTO [U] ([n], [v], [t], [i], [r]) VALUES (1, ?, ?, ?, ?)";
         for (const char* name : {"v", "t", "i", "r"}) {
-            insert.Parameters().Append(Command::CreateParameter(name, c.type, adParamInput));
+            insert.Parameters().Append(Command::CreateParameter(name, c.type));
             insert.Parameters().Item(name).Value = c.value;
         }
         insert.Execute();
@@ -288,8 +287,8 @@ TEST(SqliteTypedValues, NullGoesInAsNull) {
     Command insert;
     insert.SetActiveConnection(*cn);
     insert.CommandText = "INSERT INTO [U] ([a], [b]) VALUES (?, ?)";
-    insert.Parameters().Append(Command::CreateParameter("a", adInteger, adParamInput));
-    insert.Parameters().Append(Command::CreateParameter("b", adVarChar, adParamInput, 4));
+    insert.Parameters().Append(Command::CreateParameter("a", adInteger));
+    insert.Parameters().Append(Command::CreateParameter("b", adVarChar, 4));
     insert.Parameters().Item("a").IsNull = true;
     insert.Execute();
     const std::string_view views[] = {NullValue(), NullValue()};

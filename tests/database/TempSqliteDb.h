@@ -67,16 +67,14 @@ public:
     // A facade connection opened on the file with the trusted login, as a run opens it.
     std::unique_ptr<database::Connection> Connect(int timeoutSeconds = 20) const {
         auto connection = std::make_unique<database::Connection>();
-        connection->SetConnectionTimeout(timeoutSeconds);
+        database::ConnectionSettings settings;
+        settings.server = "sqlite";
+        settings.database = Path();
+        settings.loginSeconds = timeoutSeconds;
         // The timeout is also how long the connection waits for another's lock.
         database::WaitSettings waits;
         waits.limits.lock = std::chrono::seconds(timeoutSeconds);
-        connection->SetWaits(waits);
-        connection->SetProvider("sqloledb");
-        connection->SetProperty("Data Source", "sqlite");
-        connection->SetProperty("Integrated Security", "SSPI");
-        connection->SetProperty("Initial Catalog", Path());
-        connection->Open();
+        connection->Open(settings, waits);
         return connection;
     }
 

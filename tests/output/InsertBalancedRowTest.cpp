@@ -328,8 +328,8 @@ TEST(InsertBalancedRow, PlanFollowsTheCommandItIsGiven) {
     second.SetActiveConnection(*cn);
     second.CommandText = "INSERT INTO Other (Child_Prefix, ParentCode, Code) VALUES (?,?,?)";
     for (const char* name : {"Child_Prefix", "ParentCode", "Code"})
-        second.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
-                                                                      database::adParamInput, 10));
+        second.Parameters().Append(
+            database::Command::CreateParameter(name, database::adVarChar, 10));
     const std::vector<std::string> cells = {"", "", "", "?"};
     ASSERT_TRUE(InsertBalancedRow(*first.command, first.plan, layout, {"A", "P", "", ""}, cells));
     ASSERT_TRUE(InsertBalancedRow(second, FindInsertPlan(second, layout), layout,

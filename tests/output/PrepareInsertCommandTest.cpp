@@ -109,11 +109,7 @@ TEST(PrepareInsertCommand, ColumnListForEveryKeyModeAndFlag) {
         const int k = c.twoPart ? 4 : 2, g = c.twoPart ? 2 : 1, d = c.description, x = c.context;
         EXPECT_EQ(cmd->Parameters().Count(),
                   static_cast<std::size_t>(k + d + x + (s.levels - 1) * (g + d + 1) + 1));
-        EXPECT_EQ(cmd->CommandType, database::adCmdText);
-        EXPECT_TRUE(cmd->Prepared);
         EXPECT_EQ(cmd->ActiveConnection(), cn.get());
-        for (std::size_t i = 0; i < cmd->Parameters().Count(); ++i)
-            EXPECT_EQ(cmd->Parameters().Item(i).Direction, database::adParamInput);
     }
 }
 

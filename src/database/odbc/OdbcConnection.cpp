@@ -42,19 +42,19 @@ std::vector<std::string> InstalledOdbcDrivers(SQLHENV environment) {
     return drivers;
 }
 
-std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionProperties& properties,
-                                                   int timeoutSeconds, const WaitSettings& waits) {
-    SecretMask mask(properties.Get("Password").value_or(""));
+std::unique_ptr<BackendConnection> OpenOdbcBackend(const ConnectionSettings& settings,
+                                                   const WaitSettings& waits) {
+    SecretMask mask(settings.password);
+    const int timeoutSeconds = settings.loginSeconds;
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     CheckOdbc(SQLSetEnvAttr(environment.Get(), SQL_ATTR_ODBC_VERSION, AsPointer(SQL_OV_ODBC3), 0),
               "the ODBC driver manager refused ODBC version 3", SQL_HANDLE_ENV, environment.Get(),
               mask);
 
     std::vector<std::string> drivers;
-    if (!IsOdbcDataSource(properties.Get("Data Source").value_or("")))
-        drivers = InstalledOdbcDrivers(environment.Get());
+    if (!IsOdbcDataSource(settings.server)) drivers = InstalledOdbcDrivers(environment.Get());
     std::u16string text =
-        Utf8ToUtf16(ComposeConnectionString(properties, drivers, ReadDsnEntry, ReadDriverEntry),
+        Utf8ToUtf16(ComposeConnectionString(settings, drivers, ReadDsnEntry, ReadDriverEntry),
                     "connection string");
 
     OdbcHandle connection(SQL_HANDLE_DBC, environment.Get());

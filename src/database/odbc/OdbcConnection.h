@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "database/Backend.h"
-#include "database/ConnectionProperties.h"
 #include "database/odbc/OdbcSession.h"
 #include "database/odbc/OdbcStatement.h"
 

@@ -171,14 +171,14 @@ std::string DriverDefaults(std::string_view text, const DsnEntryReader& dsnEntry
     return added;
 }
 
-std::string OdbcString(const ConnectionProperties& properties, std::string_view given,
+std::string OdbcString(const ConnectionSettings& settings, std::string_view given,
                        const DsnEntryReader& dsnEntry, const DsnEntryReader& driverEntry) {
     std::string text(given);
     if (const std::string added = DriverDefaults(given, dsnEntry, driverEntry); !added.empty()) {
         if (!text.empty() && text.back() != ';') text += ';';
         text += added;
     }
-    const std::string database = properties.Get("Initial Catalog").value_or("");
+    const std::string& database = settings.database;
     if (database.empty()) return text;
     // The driver behind an "odbc:" string is not known here, and drivers differ in how they
     // read a value: FreeTDS does not undo a doubled "}", the SQLite driver takes no braces at
@@ -200,7 +200,7 @@ std::string OdbcString(const ConnectionProperties& properties, std::string_view 
     return text + "Database=" + database + ";";
 }
 
-std::string SqlServerString(const ConnectionProperties& properties,
+std::string SqlServerString(const ConnectionSettings& settings,
                             std::span<const std::string> installedDrivers) {
     const auto driver = ChooseSqlServerDriver(installedDrivers);
     if (!driver) {
@@ -217,7 +217,7 @@ std::string SqlServerString(const ConnectionProperties& properties,
     const bool freeTds = EqualsIgnoringAsciiCase(*driver, kFreeTds);
     Composer composer(freeTds);
     composer.Add("Driver", *driver, "driver");
-    const std::string server = properties.Get("Data Source").value_or("");
+    const std::string& server = settings.server;
     composer.Add("Server", server, "Data Source");
     // A SQL Server listens on 1433 unless it is a named instance ("host\\instance", whose port
     // the driver asks the server's browser service for) or the name carries its port
@@ -231,26 +231,24 @@ std::string SqlServerString(const ConnectionProperties& properties,
     // 7.4 login with their own version.
     if (freeTds) composer.AddLiteral("TDS_Version", "7.4");
     // An empty database name leaves the choice to the login's default database.
-    const std::string database = properties.Get("Initial Catalog").value_or("");
-    if (!database.empty()) composer.Add("Database", database, "Initial Catalog");
+    if (!settings.database.empty()) composer.Add("Database", settings.database, "Initial Catalog");
 
     // Encryption stays at each driver's default. For the ODBC Driver 18 that is Encrypt=yes with
     // the server certificate checked, so a local server with a self-signed certificate is
     // refused until it has a certificate the client trusts; setting TrustServerCertificate here
     // would accept any server that answers, password and all.
-    if (properties.TrustedLogin()) {
+    if (settings.trusted) {
         // On Linux both Microsoft's drivers and FreeTDS log in through Kerberos here, with the
         // ticket of the account that runs the program; FreeTDS does so because no UID is given.
         composer.AddLiteral("Trusted_Connection", "yes");
     } else {
-        const std::string user = properties.Get("User ID").value_or("");
-        if (user.empty())
+        if (settings.userName.empty())
             throw Error(Error::kDatabase,
                         "the login by user name and password has an empty user name, which the "
                         "SQL Server drivers would turn into a trusted login; no connection was "
                         "attempted");
-        composer.Add("UID", user, "User ID");
-        composer.Add("PWD", properties.Get("Password").value_or(""), "Password");
+        composer.Add("UID", settings.userName, "User ID");
+        composer.Add("PWD", settings.password, "Password");
     }
     return composer.Take();
 }
@@ -283,15 +281,14 @@ std::string BraceQuoted(std::string_view value) {
     return quoted;
 }
 
-std::string ComposeConnectionString(const ConnectionProperties& properties,
+std::string ComposeConnectionString(const ConnectionSettings& settings,
                                     std::span<const std::string> installedDrivers,
                                     const DsnEntryReader& dsnEntry,
                                     const DsnEntryReader& driverEntry) {
-    const std::string dataSource = properties.Get("Data Source").value_or("");
-    if (IsOdbcDataSource(dataSource))
-        return OdbcString(properties, std::string_view(dataSource).substr(kOdbcPrefix.size()),
+    if (IsOdbcDataSource(settings.server))
+        return OdbcString(settings, std::string_view(settings.server).substr(kOdbcPrefix.size()),
                           dsnEntry, driverEntry);
-    return SqlServerString(properties, installedDrivers);
+    return SqlServerString(settings, installedDrivers);
 }
 
 namespace {

@@ -7,20 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "database/ConnectionProperties.h"
+#include "database/ConnectionSettings.h"
 
 namespace levelizer::database {
 
-// The ODBC connection string for a connection's named properties.
+// The ODBC connection string for a connection's settings.
 //
-// A "Data Source" of "odbc:" and a connection string is that string as it stands, with the
-// "Initial Catalog" appended as Database when it is not empty, as it stands: the driver is not
-// known, so no quoting can be relied on, and a name holding ";", "{", "}", "=" or NUL is
-// refused. Any other "Data Source" names a
-// SQL Server, reached through the first of `SqlServerDrivers()` found among `installedDrivers`;
-// the string is composed of Driver, Server ("Data Source"), Database ("Initial Catalog", when
-// not empty) and the login: Trusted_Connection=yes for "Integrated Security"=SSPI, else UID
-// and PWD ("User ID", "Password"); FreeTDS also gets TDS_Version=7.4.
+// A server of "odbc:" and a connection string is that string as it stands, with the database
+// appended as Database when it is not empty, as it stands: the driver is not known, so no
+// quoting can be relied on, and a name holding ";", "{", "}", "=" or NUL is refused. Any other
+// server names a SQL Server, reached through the first of `SqlServerDrivers()` found among
+// `installedDrivers`; the string is composed of Driver, Server, Database (when not empty) and
+// the login: Trusted_Connection=yes for the trusted login, else UID and PWD (the user name and
+// the password); FreeTDS also gets TDS_Version=7.4.
 //
 // Every value is brace-quoted with "}" doubled, so no setting can end its value early and add a
 // keyword; the string ends with ";". Throws Error (database error number, the reason and never
@@ -39,7 +38,7 @@ namespace levelizer::database {
 // that library) gets Protocol=7.4-1 where neither it nor its DSN sets Protocol.
 using DsnEntryReader =
     std::function<std::optional<std::string>(const std::string& dsn, const std::string& key)>;
-std::string ComposeConnectionString(const ConnectionProperties& properties,
+std::string ComposeConnectionString(const ConnectionSettings& settings,
                                     std::span<const std::string> installedDrivers,
                                     const DsnEntryReader& dsnEntry = {},
                                     const DsnEntryReader& driverEntry = {});
@@ -50,7 +49,7 @@ std::optional<std::string> ReadDsnEntry(const std::string& dsn, const std::strin
 // The same for an installed driver's entry in odbcinst.ini.
 std::optional<std::string> ReadDriverEntry(const std::string& driver, const std::string& key);
 
-// "odbc:" (in any letter case) at the start of a "Data Source".
+// "odbc:" (in any letter case) at the start of a server setting.
 bool IsOdbcDataSource(std::string_view dataSource);
 
 // The SQL Server drivers, best first.

@@ -21,6 +21,15 @@ inline void AddRowCount(std::optional<std::int64_t>& count, SQLHSTMT statement) 
         *count += rows;
 }
 
+// Adds the rows one run stored to the rows of all runs so far; a run that does not know its
+// count makes the total unknown for good.
+inline void AddStoredRows(std::optional<std::int64_t>& total, std::optional<std::int64_t> run) {
+    if (total && run)
+        *total += *run;
+    else
+        total.reset();
+}
+
 // Walks the results after a statement's first, where a server may report a refusal, adding
 // their rows to `stored`; false at the first refused one.
 inline bool CountLaterResults(SQLHSTMT statement, std::optional<std::int64_t>& stored) {

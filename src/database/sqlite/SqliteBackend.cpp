@@ -48,9 +48,8 @@ private:
 // SQLite has no accounts: the trusted login is the account's own access to the file. A user
 // name and password cannot be checked, and accepting them unchecked would pretend a login
 // that never happened, so such a login is refused. (The text names neither value.)
-void CheckLogin(const ConnectionProperties& properties) {
-    const bool trusted = properties.TrustedLogin();
-    if (!trusted && (properties.Has("User ID") || properties.Has("Password")))
+void CheckLogin(const ConnectionSettings& settings) {
+    if (!settings.trusted)
         throw Error(Error::kDatabase,
                     "an SQLite database file cannot check a user name and password; only the "
                     "trusted login (the account's own access to the file) is possible");
@@ -66,10 +65,10 @@ std::string LiteralFileName(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionProperties& properties,
+std::unique_ptr<BackendConnection> OpenSqliteBackend(const ConnectionSettings& settings,
                                                      const WaitSettings& waits) {
-    CheckLogin(properties);
-    const std::string file = properties.Get("Initial Catalog").value_or("");
+    CheckLogin(settings);
+    const std::string& file = settings.database;
     if (file.empty())
         throw Error(Error::kDatabase,
                     "no SQLite database file is named (the database name is empty)");

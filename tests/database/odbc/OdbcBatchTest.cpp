@@ -52,20 +52,16 @@ public:
     BatchRun(std::initializer_list<std::string_view> statements, std::size_t batchRows)
         : db_(statements) {
         cn_ = std::make_unique<Connection>();
-        cn_->SetProvider("sqloledb");
         // Without a sync per commit the one-by-one runs stay quick.
-        cn_->SetProperty("Data Source", std::string("odbc:Driver={") + testing::kSqliteDriver +
-                                            "};NoCreat=1;SyncPragma=off;Database=" + db_.Path() +
-                                            ";");
-        cn_->SetProperty("Integrated Security", "SSPI");
-        cn_->Open();
+        cn_->Open({.server = std::string("odbc:Driver={") + testing::kSqliteDriver +
+                             "};NoCreat=1;SyncPragma=off;Database=" + db_.Path() + ";"});
         dynamic_cast<OdbcConnection&>(cn_->Backend()).SetBatchRows(batchRows);
         cmd_.SetActiveConnection(*cn_);
         cmd_.CommandText = "INSERT INTO [Dst] ([Code], [Name], [Num]) VALUES (?, ?, ?)";
         auto& p = cmd_.Parameters();
-        p.Append(Command::CreateParameter("Code", adVarChar, adParamInput, 12));
-        p.Append(Command::CreateParameter("Name", adVarWChar, adParamInput));  // no size
-        p.Append(Command::CreateParameter("Num", adInteger, adParamInput));
+        p.Append(Command::CreateParameter("Code", adVarChar, 12));
+        p.Append(Command::CreateParameter("Name", adVarWChar));  // no size
+        p.Append(Command::CreateParameter("Num", adInteger));
     }
 
     Command& Cmd() { return cmd_; }
@@ -248,14 +244,12 @@ TEST(OdbcBatch, KeptRowsAreSentByExecuteCloseAndDrop) {
     TempSqliteDb db({kTable});
     {
         auto cn = std::make_unique<Connection>();
-        cn->SetProvider("sqloledb");
-        cn->SetProperty("Data Source", std::string("odbc:Driver={") + testing::kSqliteDriver +
-                                           "};NoCreat=1;Database=" + db.Path() + ";");
-        cn->Open();
+        cn->Open({.server = std::string("odbc:Driver={") + testing::kSqliteDriver +
+                            "};NoCreat=1;Database=" + db.Path() + ";"});
         auto cmd = std::make_unique<Command>();
         cmd->SetActiveConnection(*cn);
         cmd->CommandText = "INSERT INTO Dst (Code) VALUES (?)";
-        cmd->Parameters().Append(Command::CreateParameter("Code", adVarChar, adParamInput, 12));
+        cmd->Parameters().Append(Command::CreateParameter("Code", adVarChar, 12));
         cmd->Parameters().Item(0).Value = "A";
         cmd->ExecuteDeferred(1);
         cmd.reset();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/OpenConnection.h"
 #include "platform/Error.h"
 
 namespace levelizer::database {
@@ -29,19 +30,11 @@ struct Login {
     const char* password = "";
 };
 
-// The properties in the order the connection is configured: trusted logins set no user or
-// password, whatever the settings hold.
-ConnectionProperties PropertiesOf(const Login& login) {
-    ConnectionProperties properties;
-    properties.Set("Data Source", login.dataSource);
-    if (login.trusted) {
-        properties.Set("Integrated Security", "SSPI");
-    } else {
-        properties.Set("User ID", login.user);
-        properties.Set("Password", login.password);
-    }
-    properties.Set("Initial Catalog", login.catalog);
-    return properties;
+// The settings as a run makes them: trusted logins carry no user or password, whatever the
+// settings hold.
+ConnectionSettings SettingsOf(const Login& login) {
+    return ConnectionSettingsOf(login.dataSource, login.catalog, login.trusted, login.user,
+                                login.password);
 }
 
 TEST(OdbcConnectionString, ComposesQuotedValuesForSqlServer) {
@@ -65,7 +58,7 @@ TEST(OdbcConnectionString, ComposesQuotedValuesForSqlServer) {
          "Driver={ODBC Driver 18 for SQL Server};Server={};UID={u};PWD={};"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ComposeConnectionString(PropertiesOf(c.login), kAllDrivers), c.expected)
+        EXPECT_EQ(ComposeConnectionString(SettingsOf(c.login), kAllDrivers), c.expected)
             << c.login.dataSource << " / " << c.login.user;
 }
 
@@ -84,11 +77,9 @@ TEST(OdbcConnectionString, TakesAnOdbcStringAsItStands) {
         {"odbc:DSN=Local", " padded", "DSN=Local;Database= padded;"},
     };
     for (const auto& c : cases) {
-        ConnectionProperties properties;
-        properties.Set("Data Source", c.dataSource);
-        properties.Set("Integrated Security", "SSPI");
-        properties.Set("Initial Catalog", c.catalog);
-        EXPECT_EQ(ComposeConnectionString(properties, {}), c.expected) << c.catalog;
+        EXPECT_EQ(ComposeConnectionString({.server = c.dataSource, .database = c.catalog}, {}),
+                  c.expected)
+            << c.catalog;
     }
 }
 
@@ -116,7 +107,7 @@ TEST(OdbcConnectionString, RefusesWhatCannotGoUnchangedAndNeverShowsTheValue) {
     };
     for (const auto& c : cases) {
         try {
-            const std::string composed = ComposeConnectionString(PropertiesOf(c.login), c.drivers);
+            const std::string composed = ComposeConnectionString(SettingsOf(c.login), c.drivers);
             ADD_FAILURE() << "composed " << composed;
         } catch (const Error& error) {
             EXPECT_EQ(error.Number(), Error::kDatabase);
@@ -124,13 +115,13 @@ TEST(OdbcConnectionString, RefusesWhatCannotGoUnchangedAndNeverShowsTheValue) {
             EXPECT_THAT(error.Text(), Not(HasSubstr("se}cret")));
         }
     }
-    ConnectionProperties withNul = PropertiesOf({"srv", "Db", false, "u", ""});
-    withNul.Set("Password", std::string("a\0b", 3));
+    ConnectionSettings withNul = SettingsOf({"srv", "Db", false, "u", ""});
+    withNul.password = std::string("a\0b", 3);
     EXPECT_THROW(ComposeConnectionString(withNul, kAllDrivers), Error);
 }
 
 TEST(OdbcConnectionString, FreeTdsTakesQuotedValuesWithoutAClosingBrace) {
-    EXPECT_EQ(ComposeConnectionString(PropertiesOf({"127.0.0.1,1433", "D;b", false, "u", "p;w{"}),
+    EXPECT_EQ(ComposeConnectionString(SettingsOf({"127.0.0.1,1433", "D;b", false, "u", "p;w{"}),
                                       kFreeTdsOnly),
               "Driver={FreeTDS};Server={127.0.0.1,1433};TDS_Version=7.4;Database={D;b};UID={u};"
               "PWD={p;w{};");
@@ -148,11 +139,11 @@ TEST(OdbcConnectionString, FreeTdsGetsThePortOnlyForAHostAlone) {
         {"sqlhost\\SALES", "Driver={FreeTDS};Server={sqlhost\\SALES};TDS_Version=7.4;"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ComposeConnectionString(PropertiesOf({c.server, "", true}), kFreeTdsOnly),
+        EXPECT_EQ(ComposeConnectionString(SettingsOf({c.server, "", true}), kFreeTdsOnly),
                   std::string(c.expected) + "Trusted_Connection=yes;")
             << c.server;
     // Microsoft's drivers know the default port themselves.
-    EXPECT_EQ(ComposeConnectionString(PropertiesOf({"sqlhost", "", true}), kAllDrivers),
+    EXPECT_EQ(ComposeConnectionString(SettingsOf({"sqlhost", "", true}), kAllDrivers),
               "Driver={ODBC Driver 18 for SQL Server};Server={sqlhost};Trusted_Connection=yes;");
 }
 
@@ -183,11 +174,8 @@ TEST(OdbcConnectionString, UsersFreeTdsStringGetsWhatItDoesNotSetItself) {
         {"Driver={Free;TDS};Server=h", "Driver={Free;TDS};Server=h"},
     };
     for (const auto& c : cases) {
-        ConnectionProperties properties;
-        properties.Set("Data Source", std::string("odbc:") + c.given);
-        properties.Set("Integrated Security", "SSPI");
-        properties.Set("Initial Catalog", "");
-        EXPECT_EQ(ComposeConnectionString(properties, {}), c.expected) << c.given;
+        const ConnectionSettings settings{.server = std::string("odbc:") + c.given};
+        EXPECT_EQ(ComposeConnectionString(settings, {}), c.expected) << c.given;
     }
 }
 
@@ -219,11 +207,8 @@ TEST(OdbcConnectionString, FreeTdsDsnGetsTheVersionItDoesNotSet) {
         {"DSN=Missing", "DSN=Missing"},
     };
     for (const auto& c : cases) {
-        ConnectionProperties properties;
-        properties.Set("Data Source", std::string("odbc:") + c.given);
-        properties.Set("Integrated Security", "SSPI");
-        properties.Set("Initial Catalog", "");
-        EXPECT_EQ(ComposeConnectionString(properties, {}, reader), c.expected) << c.given;
+        const ConnectionSettings settings{.server = std::string("odbc:") + c.given};
+        EXPECT_EQ(ComposeConnectionString(settings, {}, reader), c.expected) << c.given;
     }
 }
 
@@ -272,11 +257,8 @@ TEST(OdbcConnectionString, PsqlOdbcStringGetsTransactionRollbackUnlessItSetsProt
         {"DSN=Lite", "DSN=Lite"},
     };
     for (const auto& c : cases) {
-        ConnectionProperties properties;
-        properties.Set("Data Source", std::string("odbc:") + c.given);
-        properties.Set("Integrated Security", "SSPI");
-        properties.Set("Initial Catalog", "");
-        EXPECT_EQ(ComposeConnectionString(properties, {}, dsns, drivers), c.expected) << c.given;
+        const ConnectionSettings settings{.server = std::string("odbc:") + c.given};
+        EXPECT_EQ(ComposeConnectionString(settings, {}, dsns, drivers), c.expected) << c.given;
     }
 }
 

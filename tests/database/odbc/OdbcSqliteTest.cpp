@@ -37,12 +37,7 @@ MATCHER_P(ContainsRegex, pattern, "contains a match of " + std::string(pattern))
 std::unique_ptr<Connection> OpenOdbc(const std::string& connectionString,
                                      const std::string& database = "") {
     auto cn = std::make_unique<Connection>();
-    cn->SetConnectionTimeout(20);
-    cn->SetProvider("sqloledb");
-    cn->SetProperty("Data Source", "odbc:" + connectionString);
-    cn->SetProperty("Integrated Security", "SSPI");
-    cn->SetProperty("Initial Catalog", database);
-    cn->Open();
+    cn->Open({.server = "odbc:" + connectionString, .database = database});
     return cn;
 }
 
@@ -199,14 +194,12 @@ protected:
         cmd.CommandText =
             "INSERT INTO [Dst] ([Code], [Parent Code], [Wide], [Prefix_1], [Num]) "
             "VALUES (?, ?, ?, ?, ?)";
-        cmd.CommandType = adCmdText;
-        cmd.Prepared = true;
         auto& p = cmd.Parameters();
-        p.Append(Command::CreateParameter("Code", adVarChar, adParamInput, 30));
-        p.Append(Command::CreateParameter("Parent Code", adVarChar, adParamInput, 30));
-        p.Append(Command::CreateParameter("Wide", adVarWChar, adParamInput));  // no size
-        p.Append(Command::CreateParameter("Prefix_1", adChar, adParamInput, 1));
-        p.Append(Command::CreateParameter("Num", adInteger, adParamInput));
+        p.Append(Command::CreateParameter("Code", adVarChar, 30));
+        p.Append(Command::CreateParameter("Parent Code", adVarChar, 30));
+        p.Append(Command::CreateParameter("Wide", adVarWChar));  // no size
+        p.Append(Command::CreateParameter("Prefix_1", adChar, 1));
+        p.Append(Command::CreateParameter("Num", adInteger));
     }
 
     void Insert(const char* code, const char* parent, const std::string& wide, const char* prefix,
@@ -279,7 +272,7 @@ TEST(OdbcSqlite, ErrorsCarryEveryDiagnosticWithItsState) {
     Command cmd;
     cmd.SetActiveConnection(*cn);
     cmd.CommandText = "INSERT INTO Missing VALUES (?)";
-    cmd.Parameters().Append(Command::CreateParameter("V", adVarChar, adParamInput, 5));
+    cmd.Parameters().Append(Command::CreateParameter("V", adVarChar, 5));
     // This driver prepares lazily and refuses the statement when it first runs.
     EXPECT_THAT(ExpectError(Error::kDatabase, [&] { cmd.Execute(); }),
                 ContainsRegex(std::string("could not (prepare|run) the statement: ") + kSqlState +

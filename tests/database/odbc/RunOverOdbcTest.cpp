@@ -332,15 +332,13 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
             {"CREATE TABLE Dst (Code TEXT, Code2 TEXT, Par TEXT, Par2 TEXT,"
              " Child_Prefix TEXT, UNIQUE (Code, Code2))"});
         database::Connection cn;
-        cn.SetProvider("sqloledb");
-        cn.SetProperty("Data Source", DataSourceFor(db));
-        cn.Open();
+        cn.Open({.server = DataSourceFor(db)});
         database::Command cmd;
         cmd.SetActiveConnection(cn);
         cmd.CommandText = "INSERT INTO Dst VALUES (?, ?, ?, ?, ?)";
         for (const char* name : {"Code", "Code2", "Par", "Par2", "Child_Prefix"})
-            cmd.Parameters().Append(database::Command::CreateParameter(name, database::adVarChar,
-                                                                       database::adParamInput, 10));
+            cmd.Parameters().Append(
+                database::Command::CreateParameter(name, database::adVarChar, 10));
         const std::vector<std::string> cells = {"", "", "", "?"};
         SourceFields fields;
         fields.parent1.size = 1;  // the filler of a row without parent

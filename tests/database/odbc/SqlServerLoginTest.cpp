@@ -35,14 +35,14 @@ std::string Server(const TdsListener& listener) {
     return "127.0.0.1," + std::to_string(listener.Port());
 }
 
-// Opens a connection as the run configures it and returns the error that refuses it.
-Error RefusedOpen(const std::function<void(Connection&)>& configure) {
+// Opens a connection with the settings `configure` gives and returns the error that refuses it.
+Error RefusedOpen(const std::function<void(ConnectionSettings&)>& configure) {
     Connection cn;
-    cn.SetConnectionTimeout(kTimeoutSeconds);
-    cn.SetProvider("sqloledb");
-    configure(cn);
+    ConnectionSettings settings;
+    settings.loginSeconds = kTimeoutSeconds;
+    configure(settings);
     try {
-        cn.Open();
+        cn.Open(settings);
     } catch (const Error& error) {
         return error;
     }
@@ -58,11 +58,9 @@ struct TimedRefusal {
 };
 TimedRefusal TimedTrustedLogin(const std::string& dataSource) {
     const auto start = std::chrono::steady_clock::now();
-    Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetConnectionTimeout(1);
-        cn.SetProperty("Data Source", dataSource);
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "");
+    Error error = RefusedOpen([&](ConnectionSettings& settings) {
+        settings.loginSeconds = 1;
+        settings.server = dataSource;
     });
     return {std::move(error), std::chrono::steady_clock::now() - start};
 }
@@ -71,11 +69,12 @@ TEST(SqlServerLogin, UserLoginSendsExactlyTheGivenUserPasswordAndDatabase) {
     TdsListener listener;
     const std::string user = "levelizer_ü";
     const std::string password = "p@ss;w=rd {é ✓";
-    const Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", Server(listener));
-        cn.SetProperty("User ID", user);
-        cn.SetProperty("Password", password);
-        cn.SetProperty("Initial Catalog", "Hierarchy; Db=x");
+    const Error error = RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server = Server(listener);
+        settings.trusted = false;
+        settings.userName = user;
+        settings.password = password;
+        settings.database = "Hierarchy; Db=x";
     });
     listener.Stop();
 
@@ -101,13 +100,13 @@ TEST(SqlServerLogin, UserLoginSendsExactlyTheGivenUserPasswordAndDatabase) {
 
 TEST(SqlServerLogin, TrustedLoginSendsNoUserOrPassword) {
     TdsListener listener;
-    const Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", Server(listener));
-        cn.SetProperty("Integrated Security", "SSPI");
+    const Error error = RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server = Server(listener);
+        settings.trusted = true;
         // Left over from elsewhere: a trusted login does not use them.
-        cn.SetProperty("User ID", "someone");
-        cn.SetProperty("Password", "secret");
-        cn.SetProperty("Initial Catalog", "Hierarchy");
+        settings.userName = "someone";
+        settings.password = "secret";
+        settings.database = "Hierarchy";
     });
     listener.Stop();
 
@@ -138,11 +137,12 @@ TEST(SqlServerLogin, ServerThatDoesNotAnswerFailsOnceTheLoginTimeoutHasPassed) {
 // A user login to `dataSource` with fixed credentials, for the tests that look only at where
 // the login went, not at what it carried.
 void RefusedUserLogin(const std::string& dataSource) {
-    RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", dataSource);
-        cn.SetProperty("User ID", "someone");
-        cn.SetProperty("Password", "secret");
-        cn.SetProperty("Initial Catalog", "Hierarchy");
+    RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server = dataSource;
+        settings.trusted = false;
+        settings.userName = "someone";
+        settings.password = "secret";
+        settings.database = "Hierarchy";
     });
 }
 
@@ -200,11 +200,10 @@ TEST(SqlServerLogin, FreeTdsDsnKeepsTheLoginTimeout) {
 
 TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
     TdsListener listener;
-    RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", "odbc:Driver={FreeTDS};Server=" + Server(listener) +
-                                          ";UID=someone;PWD=secret");
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "Planning Db");
+    RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server =
+            "odbc:Driver={FreeTDS};Server=" + Server(listener) + ";UID=someone;PWD=secret";
+        settings.database = "Planning Db";
     });
     listener.Stop();
     ASSERT_EQ(listener.Logins().size(), 1u);
@@ -216,11 +215,10 @@ TEST(SqlServerLogin, OdbcStringGetsTheDatabaseAppendedIntact) {
 // refused before anything reaches the wire.
 TEST(SqlServerLogin, OdbcStringRefusesADatabaseThatCouldAddAKeyword) {
     TdsListener listener;
-    const Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", "odbc:Driver={FreeTDS};Server=" + Server(listener) +
-                                          ";UID=someone;PWD=secret");
-        cn.SetProperty("Integrated Security", "SSPI");
-        cn.SetProperty("Initial Catalog", "Db;PWD=other");
+    const Error error = RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server =
+            "odbc:Driver={FreeTDS};Server=" + Server(listener) + ";UID=someone;PWD=secret";
+        settings.database = "Db;PWD=other";
     });
     listener.Stop();
     EXPECT_EQ(listener.PreLogins(), 0);
@@ -229,11 +227,12 @@ TEST(SqlServerLogin, OdbcStringRefusesADatabaseThatCouldAddAKeyword) {
 
 TEST(SqlServerLogin, ValueThatFreeTdsWouldMisreadIsRefusedBeforeTheWire) {
     TdsListener listener;
-    const Error error = RefusedOpen([&](Connection& cn) {
-        cn.SetProperty("Data Source", Server(listener));
-        cn.SetProperty("User ID", "someone");
-        cn.SetProperty("Password", "a};UID={sa");
-        cn.SetProperty("Initial Catalog", "Hierarchy");
+    const Error error = RefusedOpen([&](ConnectionSettings& settings) {
+        settings.server = Server(listener);
+        settings.trusted = false;
+        settings.userName = "someone";
+        settings.password = "a};UID={sa";
+        settings.database = "Hierarchy";
     });
     listener.Stop();
     EXPECT_EQ(listener.PreLogins(), 0);

@@ -21,7 +21,6 @@ namespace levelizer::testing {
 namespace {
 
 using database::adInteger;
-using database::adParamInput;
 using database::adVarChar;
 using database::adVarWChar;
 using database::Parameter;
@@ -47,17 +46,14 @@ protected:
                        Q("Code") + " VARCHAR(12), " + Q("Name") + " VARCHAR(80), " + Q("Num") +
                        " INTEGER, " + Q("Pad") + " CHAR(3), " + Q("Note") + " TEXT, CHECK (" +
                        Q("Code") + " <> 'R1500'))"});
-        cn_.SetProvider("sqloledb");
-        cn_.SetProperty("Data Source", ServerSource(CurrentServer().PasswordLogin() + "Database=" +
-                                                    CurrentServer().Database() + ";"));
-        cn_.SetProperty("Integrated Security", "SSPI");
-        cn_.Open();
+        cn_.Open({.server = ServerSource(CurrentServer().PasswordLogin() +
+                                         "Database=" + CurrentServer().Database() + ";")});
         dynamic_cast<database::OdbcConnection&>(cn_.Backend()).SetBatchRows(1000);
-        parameters_ = {database::Command::CreateParameter("Code", adVarChar, adParamInput, 12),
-                       database::Command::CreateParameter("Name", adVarWChar, adParamInput),
-                       database::Command::CreateParameter("Num", adInteger, adParamInput),
-                       database::Command::CreateParameter("Pad", adVarChar, adParamInput, 3),
-                       database::Command::CreateParameter("Note", adVarChar, adParamInput)};
+        parameters_ = {database::Command::CreateParameter("Code", adVarChar, 12),
+                       database::Command::CreateParameter("Name", adVarWChar),
+                       database::Command::CreateParameter("Num", adInteger),
+                       database::Command::CreateParameter("Pad", adVarChar, 3),
+                       database::Command::CreateParameter("Note", adVarChar)};
     }
     static std::string Q(const char* name) { return CurrentServer().Quote(name); }
 

@@ -200,15 +200,13 @@ TEST(WaitLimitLogin, ALoginThatGetsNoAnswerEndsAtTheLoginLimit) {
     StallingRelay relay(PortOf(login));
     relay.StallAfter(StallingRelay::kToClient, 0);
     database::Connection connection;
-    connection.SetConnectionTimeout(1);
-    connection.SetProvider("sqloledb");
-    connection.SetProperty("Data Source", ServerSource(LoginThrough(login, relay.Port())));
-    connection.SetProperty("Integrated Security", "SSPI");
-    connection.SetProperty("Initial Catalog", "");
+    database::ConnectionSettings settings;
+    settings.server = ServerSource(LoginThrough(login, relay.Port()));
+    settings.loginSeconds = 1;
     const auto start = Clock::now();
     std::string failure;
     try {
-        connection.Open();
+        connection.Open(settings);
     } catch (const Error& error) {
         failure = error.Text();
     }
