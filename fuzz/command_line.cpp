@@ -240,7 +240,7 @@ void CheckForm(const std::string& text, bool runSucceeds) {
         errorText = e.what();
         stopped = true;
     }
-    if (tokens.size() < 2 && (probe.m_commandline || !(*ui)->messages.empty()))
+    if (tokens.size() < 2 && (probe.switchApplied || !(*ui)->messages.empty()))
         Fail("fewer than two tokens applied something");
     for (const auto& m : (*ui)->messages) {
         if (m.caption != "Trevolan - Levelizer") Fail("a message box with another caption");
@@ -250,8 +250,7 @@ void CheckForm(const std::string& text, bool runSucceeds) {
     if (Mentions(errorText, secrets)) Fail("a password in an error text");
     if (stopped) return;
 
-    if (!probe.m_commandline || IsLocalFileName(probe.mstrStatusFile) ||
-        probe.mstrStatusFile.empty()) {
+    if (!probe.switchApplied || IsLocalFileName(probe.statusFile) || probe.statusFile.empty()) {
         // The whole load: no status file, or one in the fuzzer's folder, which goes again.
         const InFuzzFolder inFolder;
         (*ui)->messages.clear();
@@ -259,11 +258,11 @@ void CheckForm(const std::string& text, bool runSucceeds) {
         form.SetProgramEnder([](int) {});
         try {
             const int status = form.Form_Load();
-            if (form.m_commandline) {
+            if (form.switchApplied) {
                 if (!ran) Fail("a command line with switches did not run");
                 if ((status == 0) != runSucceeds) Fail("the exit status hides the outcome");
                 if (seen.Password != form.TxtPassword) Fail("the run lost the password");
-                if (seen.StatusFile != form.mstrStatusFile) Fail("the run lost the status file");
+                if (seen.StatusFile != form.statusFile) Fail("the run lost the status file");
             } else if (ran || status == 0) {
                 Fail("a command line without switches ran");
             }
@@ -277,7 +276,7 @@ void CheckForm(const std::string& text, bool runSucceeds) {
         }
         for (const auto& m : (*ui)->messages)
             if (Mentions(m.text, secrets)) Fail("a password in a message box");
-        if (!form.mstrStatusFile.empty()) unlink(form.mstrStatusFile.c_str());
+        if (!form.statusFile.empty()) unlink(form.statusFile.c_str());
     } else {
         try {
             const RunSettings s = probe.GatherRunSettings();

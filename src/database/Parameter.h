@@ -24,7 +24,7 @@ inline std::string_view ValueView(const Parameter& parameter) {
     return parameter.IsNull ? NullValue() : std::string_view(parameter.Value);
 }
 
-// Sets the value from a view, NullValue() making it NULL. Value's room is reused.
+// Sets the value from a view, NullValue() making it NULL. Value's buffer is reused.
 inline void AssignValue(Parameter& parameter, std::string_view value) {
     parameter.IsNull = IsNullValue(value);
     if (parameter.IsNull)

@@ -13,7 +13,7 @@ namespace levelizer::database {
 // after a known time is better for them than one that never ends.
 //
 // - `lock`: a lock that another session or process holds on what the run reads or writes. The
-//   same wait on every road: SQLite's busy wait, and on a server its own lock limit, which the
+//   same wait on every database: SQLite's busy wait, and on a server its own lock limit, which the
 //   program sets on its connection right after the login unless the connection set one itself.
 // - `read`: an answer from the database while the source is read. Generous, since a server may
 //   sort a large table before it sends the first row.

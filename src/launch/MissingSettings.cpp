@@ -57,7 +57,7 @@ MissingSettings FindMissingSettings(const frmMain& form,
                                     const std::vector<std::string>& unknownSwitches) {
     MissingSettings missing;
     for (const Setting& setting : kSettings) {
-        const std::string& text = setting.text ? form.*setting.text : form.mstrStatusFile;
+        const std::string& text = setting.text ? form.*setting.text : form.statusFile;
         if (!Blank(text)) continue;
         missing.required.push_back(
             Line(setting.what, setting.switchName, setting.give, unknownSwitches));

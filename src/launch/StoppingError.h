@@ -14,7 +14,7 @@ std::string DescribeError(const Error& error);
 
 // Shows the error being handled, with the critical icon; call it only inside a catch block.
 // The program's own errors show their number and text, a lack of memory says so, anything
-// else is an unexpected error. The status file is not touched: every road that can fail has
+// else is an unexpected error. The status file is not touched: every path that can fail has
 // already left it at "FAILURE" before the error came. Never throws; if the user interface
 // fails, stderr is told.
 void ReportCurrentError() noexcept;

@@ -47,10 +47,10 @@ frmMain::frmMain(std::string argumentText, ConversionRunner runConversion)
       endProgram_(EndProcessAtOnce) {}
 
 int frmMain::Form_Load() {
-    m_commandline = false;
+    switchApplied = false;
     GetCommandLine();
 
-    if (m_commandline) {
+    if (switchApplied) {
         bool succeeded = runConversion_(GatherRunSettingsForRun(true));
         // The form unloads here; with it gone the process ends once this handler returns.
         return succeeded ? 0 : 1;
@@ -73,7 +73,7 @@ int frmMain::Form_Load() {
 void frmMain::GetCommandLine() {
     std::vector<std::string> tokens = TokeniseCommandLine(argumentText_);
     std::vector<std::size_t> passwordTokens = PasswordValuePositions(tokens);
-    m_commandline = false;
+    switchApplied = false;
     unknownSwitches_.clear();
     if (tokens.size() < 2) return;
 
@@ -96,22 +96,22 @@ void frmMain::GetCommandLine() {
 bool frmMain::ApplySwitch(const std::string& name, const std::string& value, bool secretToken) {
     if (name == "N") {
         try {
-            mstrStatusFile = StatusFiles::FromSwitch(value).StatusPath();
+            statusFile = StatusFiles::FromSwitch(value).StatusPath();
         } catch (const Error& e) {
             // The later N names no status file, so none is known any more: the program stops
             // without touching a file named by an earlier N.
-            mstrStatusFile.clear();
+            statusFile.clear();
             if (secretToken)
                 throw Error(e.Number(), "a switch value names no status file: it holds no \"@\"");
             throw;
         }
-        m_commandline = true;
+        switchApplied = true;
         return true;
     }
     for (const SettingText& setting : kSettingTexts) {
         if (name == setting.switchName) {
             this->*setting.text = value;
-            m_commandline = true;
+            switchApplied = true;
             return true;
         }
     }
@@ -128,7 +128,7 @@ bool frmMain::ApplySwitch(const std::string& name, const std::string& value, boo
 
 RunSettings frmMain::GatherRunSettings() const {
     RunSettings s;
-    s.StatusFile = mstrStatusFile;
+    s.StatusFile = statusFile;
     s.InputTable = txtInputTable;
     s.OutputTable = txtOutputTable;
     s.IncludeParents = BooleanFromText(txtIncludeParents, "the include-parents setting (n)");
@@ -169,9 +169,9 @@ RunSettings frmMain::GatherRunSettingsForRun(bool fromCommandLine) const {
     } catch (const Error& e) {
         // The run that was asked for will not happen: an earlier run's "SUCCESS" and its log
         // must not stand for it. The run itself does the same once it starts.
-        if (mstrStatusFile.empty()) throw;
+        if (statusFile.empty()) throw;
         try {
-            StatusFiles(mstrStatusFile).MarkFailure();
+            StatusFiles(statusFile).MarkFailure();
         } catch (const Error& statusError) {
             throw Error(e.Number(), e.Text() + "\nThe status file could not be set to FAILURE: " +
                                         statusError.Text());

@@ -11,7 +11,7 @@ namespace levelizer {
 class SettingsWindow;
 
 // The program's one form: the setting texts of a run, the command line that fills them, and
-// the two roads of start-up (run and end, or show the window behind the start-up message).
+// the two ways of start-up (run and end, or show the window behind the start-up message).
 class frmMain {
 public:
     // Runs one conversion; true when it ended with the status file at "SUCCESS".
@@ -38,10 +38,10 @@ public:
     std::string TxtUserName;
     std::string TxtPassword;
 
-    bool m_commandline = false;  // a switch was applied
-    std::string mstrStatusFile;
+    bool switchApplied = false;  // the command line set at least one switch
+    std::string statusFile;
 
-    // The window to show on the no-switch road; without one that road only shows the message.
+    // The window to show when no switch is given; without one, that start only shows the message.
     void AttachWindow(SettingsWindow* window) { window_ = window; }
     // The default ends the process on the spot; tests put in one that only records.
     void SetProgramEnder(ProgramEnder ender) { endProgram_ = std::move(ender); }

@@ -95,7 +95,7 @@ private:
     std::vector<Block> blocks_;
     std::mutex mutex_;
     std::condition_variable_any changed_;
-    // Both hold at most every block, so their room is taken once and handing over never
+    // Both hold at most every block, so their memory is taken once and handing over never
     // allocates. `ready_` is a ring in the order the blocks were handed over.
     std::vector<Block*> empty_;
     std::vector<Block*> ready_;

@@ -12,7 +12,7 @@ bool IsContinuation(unsigned char c) {
 
 std::size_t AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
     // Keys and descriptions are mostly ASCII: a run of it is widened in one go, without a
-    // check of the room left per character.
+    // check of the space left per character.
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t ascii = i;

@@ -54,13 +54,13 @@ TEST_F(CommandLine, EveryNameSetsItsOwnText) {
     for (const char* lead : {"/", "-"}) {
         for (const auto& c : cases) {
             frmMain& form = Read(std::string(lead) + c.name + " \"value of " + c.name + "\"");
-            EXPECT_TRUE(form.m_commandline) << c.name;
+            EXPECT_TRUE(form.switchApplied) << c.name;
             for (const auto& other : cases) {
                 std::string expected =
                     other.text == c.text ? std::string("value of ") + c.name : "";
                 EXPECT_EQ(form.*other.text, expected) << lead << c.name << " -> " << other.name;
             }
-            EXPECT_EQ(form.mstrStatusFile, "");
+            EXPECT_EQ(form.statusFile, "");
         }
     }
     EXPECT_TRUE(ui_->messages.empty());
@@ -70,7 +70,7 @@ TEST_F(CommandLine, AFullHostCommandLine) {
     frmMain& form = Read(
         "/N C:\\Runs\\@42 /i Src /o Dst /n False /l 3 /c Code /p ParentCode /d Name /t Ctx "
         "/S server /D Finance /T True /U sa /P pw");
-    EXPECT_EQ(form.mstrStatusFile, "C:\\Runs\\TRVL42.txt");
+    EXPECT_EQ(form.statusFile, "C:\\Runs\\TRVL42.txt");
     EXPECT_EQ(form.txtInputTable, "Src");
     EXPECT_EQ(form.txtOutputTable, "Dst");
     EXPECT_EQ(form.txtIncludeParents, "False");
@@ -96,7 +96,7 @@ TEST_F(CommandLine, WhetherAnySwitchWasApplied) {
         {"a b c", false},      {"/s x", false},    {"x /i", true}, {"/s x /i Src", true},
         {"/i Src /s x", true}, {"/i \"\"", false},  // "" gives no token: one token only
     };
-    for (const auto& c : cases) EXPECT_EQ(Read(c.text).m_commandline, c.applied) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Read(c.text).switchApplied, c.applied) << c.text;
 }
 
 TEST_F(CommandLine, UnknownNamesGetTheWrongArgumentMessage) {
@@ -125,7 +125,7 @@ TEST_F(CommandLine, UnknownNamesGetTheWrongArgumentMessage) {
 
 TEST_F(CommandLine, WrongArgumentChangesNothing) {
     frmMain& form = Read("/s x /I y");
-    EXPECT_FALSE(form.m_commandline);
+    EXPECT_FALSE(form.switchApplied);
     EXPECT_EQ(form.txtServerName, "");
     EXPECT_EQ(form.txtInputTable, "");
     EXPECT_EQ(ui_->messages.size(), 2u);
@@ -145,7 +145,7 @@ TEST_F(CommandLine, ValuesAsTheTokeniserLeavesThem) {
 
     frmMain& last = Read("/o Dst /i");
     EXPECT_EQ(last.txtInputTable, "");
-    EXPECT_TRUE(last.m_commandline);
+    EXPECT_TRUE(last.switchApplied);
 
     frmMain& twice = Read("/i First /i Second");
     EXPECT_EQ(twice.txtInputTable, "Second");
@@ -188,8 +188,8 @@ TEST(StatusFilePath, FromTheValueOfN) {
 
 TEST_F(CommandLine, StatusPathTakesTheLaterN) {
     frmMain& form = Read("/N one/@1 /i Src /N two/@2@x");
-    EXPECT_EQ(form.mstrStatusFile, "two/TRVL2.txt");
-    EXPECT_TRUE(form.m_commandline);
+    EXPECT_EQ(form.statusFile, "two/TRVL2.txt");
+    EXPECT_TRUE(form.switchApplied);
 }
 
 TEST_F(CommandLine, AnAbsolutePathTakenAsAValueIsNotVisitedAsASwitch) {
@@ -213,7 +213,7 @@ TEST_F(CommandLine, AnAbsolutePathTakenAsAValueIsNotVisitedAsASwitch) {
         EXPECT_EQ(MessageTexts(), c.messages) << c.text;
     }
     frmMain& form = Read("/N /tmp/runs/@42 /D /srv/h.db /i /o Dst");
-    EXPECT_EQ(form.mstrStatusFile, "/tmp/runs/TRVL42.txt");
+    EXPECT_EQ(form.statusFile, "/tmp/runs/TRVL42.txt");
     EXPECT_EQ(form.txtDatabase, "/srv/h.db");
     EXPECT_EQ(form.txtInputTable, "/o");
     EXPECT_EQ(form.txtOutputTable, "Dst");
@@ -237,7 +237,7 @@ TEST_F(CommandLine, NWithoutAnAtStopsTheReading) {
         EXPECT_EQ(form_->txtInputTable, c.inputTable) << c.text;
         EXPECT_EQ(form_->txtOutputTable, "") << c.text;  // no further token looked at
         // No status file is known any more, so none will be written.
-        EXPECT_EQ(form_->mstrStatusFile, "") << c.text;
+        EXPECT_EQ(form_->statusFile, "") << c.text;
         EXPECT_TRUE(ui_->messages.empty()) << c.text;
     }
 }

@@ -229,7 +229,7 @@ TEST_F(FormLoad, BadStatusSwitchStopsBeforeAnyRunAndWritesNothing) {
         EXPECT_EQ(e.Number(), Error::kInvalidArgument);
     }
     EXPECT_TRUE(run_.calls.empty());
-    EXPECT_EQ(form_->mstrStatusFile, "");
+    EXPECT_EQ(form_->statusFile, "");
     EXPECT_EQ(StatusContents(), "SUCCESS");  // untouched: no status file is named
     EXPECT_EQ(window_.shown, 0);
 }
@@ -259,7 +259,7 @@ TEST_F(FormLoad, ContinueRunsWithTheTextsAsTheWindowHoldsThem) {
 TEST_F(FormLoad, ContinueShowsAGatheringErrorInsteadOfThrowing) {
     WriteWholeTextFile(StatusPath(), "SUCCESS");
     frmMain& form = Form("");
-    form.mstrStatusFile = StatusPath();
+    form.statusFile = StatusPath();
     form.txtIncludeParents = "True";
     form.txtDepth = "three";
     form.txtTrusted = "True";

@@ -16,7 +16,8 @@ OdbcBatchSender::OdbcBatchSender(std::shared_ptr<OdbcSession> session, const std
         // many rows goes in one. The other drivers at hand send arrays whole (MariaDB's was
         // measured faster with arrays than with INSERTs of many rows), so they keep them.
         multiRow_ = OdbcMultiRowForm::For(statement_, sql, parameters.size(), batchRows);
-        // A server without transactions is none the road over column arrays knows.
+        // Column arrays are sent only where the server has transactions: a batch they carry
+        // must be taken back whole when one of its rows is refused.
         if (!parameters.empty() && transactions_)
             columnArrays_ = OdbcColumnArrayForm::For(session, sql);
     }

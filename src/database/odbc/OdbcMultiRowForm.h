@@ -30,7 +30,7 @@ public:
 private:
     // An INSERT of many rows with its parameters bound to buffers of its own, one row of the
     // batch after the other: each run copies its rows' values in, and a parameter is bound
-    // again only where its binding or the room for its values changes, not for every run.
+    // again only where its binding or the size of its buffers changes, not for every run.
     struct Binding {
         ParameterBinding binding;
         TextForm form = TextForm::kUtf16;

@@ -39,7 +39,7 @@ private:
     std::vector<TextForm> forms_;          // how each column's values come (ColumnForm)
     std::string chunk_;                    // one piece of a value as the driver hands it over
     std::string whole_;                    // the pieces of one value, joined before conversion
-    std::u16string units_;                 // room for the conversion of a UTF-16 value
+    std::u16string units_;                 // buffer for the conversion of a UTF-16 value
     std::unique_ptr<OdbcRowBlock> block_;  // declared after the statement: freed before it
     std::size_t nextRow_ = 0;              // of the block
     std::string reading_;                  // what the reader does, for the texts of its waits

@@ -21,7 +21,7 @@ bool DriverCanFetchBlocks(SQLHDBC connection) {
            (getData & SQL_GD_BLOCK) && (getData & SQL_GD_BOUND);
 }
 
-// The room for a value of `size` characters: four bytes each in UTF-8, two UTF-16 units each
+// The bytes a value of `size` characters may need: four bytes each in UTF-8, two UTF-16 units each
 // (a character beyond 16 bits), and the terminator.
 std::size_t ValueBytes(SQLULEN size, TextForm form) {
     if (size == 0 || size > kValueBytes) return 0;

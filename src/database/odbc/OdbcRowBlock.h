@@ -13,7 +13,7 @@
 namespace levelizer::database {
 
 // The rows of an executed query fetched many at a time into buffers bound to its columns, one
-// call of the driver for a block of rows instead of one for every value. A buffer has the room
+// call of the driver for a block of rows instead of one for every value. A buffer has the size
 // of its column's described size; a value that does not fit (a driver may describe less than
 // its values hold: SQLite does not enforce a VARCHAR's length) is read whole apart, through
 // Position and SQLGetData, which only drivers that allow SQLGetData on bound columns and on any
@@ -48,7 +48,7 @@ public:
 private:
     struct Buffer {
         TextForm form = TextForm::kUtf16;
-        std::size_t bytes = 0;  // per value, the terminator's room included
+        std::size_t bytes = 0;  // per value, the terminator included
         std::vector<char> values;
         std::vector<SQLLEN> indicators;
     };

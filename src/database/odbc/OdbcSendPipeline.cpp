@@ -11,7 +11,7 @@ namespace levelizer::database {
 
 namespace {
 
-// A batch is sent early rather than let its arrays grow past this: each value takes the room
+// A batch is sent early rather than let its arrays grow past this: each value takes the space
 // of its column's longest, so one long value would otherwise cost a thousand times its size.
 constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
 
@@ -47,7 +47,7 @@ void OdbcSendPipeline::Send() {
     if (kept_.Empty()) return;
     OdbcPendingBatch& batch = *here_;
     std::swap(kept_, batch.rows);
-    // The batch before may have closed the road meanwhile.
+    // The batch before may have closed the column-array form meanwhile.
     batch.laidOut = behind && sender_.SendsBehind();
     if (batch.laidOut) {
         std::swap(keptLiterals_, batch.literals);

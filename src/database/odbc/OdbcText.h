@@ -42,7 +42,7 @@ constexpr std::size_t UnitBytes(TextForm form) {
 // the UTF-16 form stands for: the program's UTF-8 may carry a surrogate pair as two
 // three-byte forms, which the UTF-16 form joins into one character, and so does this. Returns
 // kValidUtf8, or the offset of the first byte that is not valid UTF-8 (`bytes` then holds part
-// of the text). `scratch` is room for the conversion, reused from call to call.
+// of the text). `scratch` is a buffer for the conversion, reused from call to call.
 std::size_t AppendForDriver(std::string_view text, TextForm form, std::string& bytes,
                             std::u16string& scratch);
 

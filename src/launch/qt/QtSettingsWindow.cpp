@@ -26,8 +26,8 @@ namespace {
 // and the layout stays as it is.
 void FitCaption(QLabel* label) {
     QFont font = label->font();
-    const int room = label->contentsRect().width();
-    while (QFontMetrics(font).horizontalAdvance(label->text()) > room && font.pointSizeF() > 6.0) {
+    const int width = label->contentsRect().width();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > width && font.pointSizeF() > 6.0) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
     }
     if (font != label->font()) label->setFont(font);

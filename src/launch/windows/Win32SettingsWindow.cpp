@@ -177,8 +177,8 @@ HFONT Win32SettingsWindow::FittingFont(HWND label) {
     // would be cut off in its place is set a little smaller instead, so that it reads whole and
     // the layout stays as it is.
     if (!font_) return nullptr;
-    RECT room{};
-    GetClientRect(label, &room);
+    RECT labelArea{};
+    GetClientRect(label, &labelArea);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
@@ -192,7 +192,7 @@ HFONT Win32SettingsWindow::FittingFont(HWND label) {
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc, previous);
         const LONG height = description.lfHeight < 0 ? -description.lfHeight : description.lfHeight;
-        if (size.cx <= room.right || height <= 8) break;
+        if (size.cx <= labelArea.right || height <= 8) break;
         description.lfHeight += description.lfHeight < 0 ? 1 : -1;
         chosen = CreateFontIndirectW(&description);
         if (!chosen) {

@@ -164,7 +164,7 @@ TEST_F(SettingsWindowTest, ShowPutsTheFormsTextsIntoTheBoxesAndCentresTheWindow)
 }
 
 TEST_F(SettingsWindowTest, ContinueRunsWithWhatTheWindowHoldsAndStaysOpen) {
-    Form().mstrStatusFile = "/runs/TRVL42.txt";
+    Form().statusFile = "/runs/TRVL42.txt";
     Form().txtInputTable = "Old";
     ShowAndActivate();
     const char* typed[][2] = {

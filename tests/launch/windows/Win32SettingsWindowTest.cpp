@@ -115,7 +115,7 @@ TEST_F(Win32SettingsWindowTest, PasswordIsMaskedAndTheOtherBoxesAreNot) {
 TEST_F(Win32SettingsWindowTest, ShowPutsTheFormsTextsInAndContinueRunsWithWhatTheBoxesHold) {
     form_->txtInputTable = "Old input";
     form_->TxtPassword = "Käse";
-    form_->mstrStatusFile = "C:/runs/TRVL42.txt";
+    form_->statusFile = "C:/runs/TRVL42.txt";
     window_->Show(*form_);
     EXPECT_TRUE(IsWindowVisible(window_->Handle()));
     EXPECT_EQ(TextOf(Child("txtInputTable")), "Old input");
