@@ -240,6 +240,10 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
          "Nowhere"},
         {"an output table without a column of the layout", [](InsertSettings& s) { s.levels = 4; },
          "Level_3"},
+        {"a parent column the output table lacks",
+         [](InsertSettings& s) { s.parentColumn = "Other"; }, "Other"},
+        {"descriptions the output table has no column for",
+         [](InsertSettings& s) { s.description = true; }, "Name"},
         {"more columns than a 16-bit count holds",
          [](InsertSettings& s) {
              s.description = true;

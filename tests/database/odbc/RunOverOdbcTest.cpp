@@ -18,13 +18,16 @@
 #include "database/Connection.h"
 #include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcTestEnvironment.h"
+#include "output/BalancedRowWriter.h"
 #include "output/InsertBalancedRow.h"
+#include "output/PrepareInsertCommand.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
 namespace {
 
+using testing::BalancedRowWriter;
 using ::testing::HasSubstr;
 using testing::TempSqliteDb;
 using Row = TempSqliteDb::Row;
@@ -333,23 +336,20 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
              " Child_Prefix TEXT, UNIQUE (Code, Code2))"});
         database::Connection cn;
         cn.Open({.server = DataSourceFor(db)});
-        database::Command cmd;
-        cmd.SetActiveConnection(cn);
-        cmd.CommandText = "INSERT INTO Dst VALUES (?, ?, ?, ?, ?)";
-        for (const char* name : {"Code", "Code2", "Par", "Par2", "Child_Prefix"})
-            cmd.Parameters().Append(
-                database::Command::CreateParameter(name, database::adVarChar, 10));
-        const std::vector<std::string> cells = {"", "", "", "?"};
-        SourceFields fields;
-        fields.parent1.size = 1;  // the filler of a row without parent
+        const std::vector<std::string_view> cells = {"", "", "", "?"};
+        const FieldType text = {database::adVarChar, 10};
+        const SourceFields fields = {
+            .child1 = text, .child2 = text, .parent1 = text, .parent2 = text};
         const OutputLayout layout({"Code,Code2", "Par,Par2", "", ""}, fields, LevelCells(1));
-        const InsertPlan plan = FindInsertPlan(cmd, layout);
+        ScopedRecordingUserInterface ui;
+        InsertCommand insertCommand = PrepareInsertCommand(cn, "Dst", layout);
+        ASSERT_NE(insertCommand.command, nullptr);
+        database::Command& cmd = *insertCommand.command;
+        BalancedRowWriter writer(cmd, insertCommand.plan, layout);
         std::int64_t failedRow = 0;
         auto insert = [&](const char* child, std::int64_t tag) {
-            return InsertBalancedRow(cmd, plan, layout, {child, "P,1", "", ""}, cells, tag,
-                                     failedRow);
+            return writer.Write({child, "P,1", "", ""}, cells, tag, failedRow);
         };
-        ScopedRecordingUserInterface ui;
         ASSERT_TRUE(insert("A,1", 1));
         ASSERT_TRUE(insert(c.secondChild, 2));
         EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());  // both kept for the batch
