@@ -28,7 +28,7 @@ std::string TextOfCurrentError() {
 }  // namespace
 
 std::string DescribeError(const Error& error) {
-    return "Run-time error " + std::to_string(error.Number()) + " (" +
+    return "Run-time error " + std::to_string(NumberValue(error.Number())) + " (" +
            ErrorKindName(error.Number()) + "): " + error.Text();
 }
 

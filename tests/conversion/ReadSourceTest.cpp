@@ -243,7 +243,7 @@ TEST(ReadSource, ErrorsThatEndTheRun) {
         const char* what;
         std::vector<std::string> rows;  // values of (Code, Sub, ParentCode, PSub, Name, Ctx)
         Settings settings;
-        int number;
+        ErrorNumber number;
         std::vector<std::string> named;  // texts the message must hold
     } cases[] = {
         {"duplicate child key, case ignored",

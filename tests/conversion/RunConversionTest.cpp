@@ -232,7 +232,7 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
         const char* what;
         std::vector<std::string> statements;
         void (*change)(TrialRun&);
-        int error;
+        ErrorNumber error;
     } cases[] = {
         {"a depth whose cell count overflows",
          {},

@@ -16,7 +16,7 @@ namespace levelizer::testing {
 
 // The error's text, or "" when no Error came (the failure is recorded then).
 template <typename Call>
-std::string ExpectError(int number, Call&& call) {
+std::string ExpectError(ErrorNumber number, Call&& call) {
     try {
         call();
     } catch (const Error& error) {

@@ -180,13 +180,13 @@ TEST(ChildParents, DuplicateKeyLeavesCollectionUnchanged) {
     EXPECT_EQ(records.Item(2)->Child(), "C");
 }
 
-TEST(ChildParents, ItemAndRemoveRefuseUnknownKeysAndPositions) {
+TEST(ChildParents, ItemRefusesUnknownKeysAndPositions) {
     ChildParents records;
     records.Add("A", "", "", "", "a");
     records.Add("B", "", "", "", "b");
     struct Case {
         const char* what;
-        int number;
+        ErrorNumber number;
         std::function<void()> call;
     } cases[] = {
         {"Item(0)", Error::kOutOfRange, [&] { records.Item(0); }},

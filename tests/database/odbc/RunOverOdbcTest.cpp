@@ -164,7 +164,7 @@ struct RoadOutcome {
     std::optional<std::string> status;
     std::optional<std::string> log;
     std::vector<Row> rows;
-    int error = 0;
+    std::optional<ErrorNumber> error;
     bool operator==(const RoadOutcome&) const = default;
 };
 
@@ -180,7 +180,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
         const char* parent;
         const char* description;
         const char* status;
-        int error;                          // the error that ends the run; 0: none
+        std::optional<ErrorNumber> error;   // the error that ends the run, if one does
         std::optional<std::string> filler;  // the first row's parent column, after SUCCESS
     };
     // Character keys `width` wide (0: of no declared length), a top record by NULL and one by
@@ -198,7 +198,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
                     "Parent",
                     "",
                     "SUCCESS",
-                    0,
+                    std::nullopt,
                     std::string(static_cast<std::size_t>(width), '_')};
     };
     const Case cases[] = {
@@ -211,7 +211,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"integer keys into text columns",
          {"CREATE TABLE Src (Id BIGINT, Boss BIGINT)",
@@ -222,7 +222,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"date keys",
          {"CREATE TABLE Src (Day DATE, Prev DATE)",
@@ -233,7 +233,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Prev",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"two-part keys, the first part an integer",
          {"CREATE TABLE Src (Co INTEGER, Sub "
@@ -246,7 +246,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "PCo,PSub",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"a parent column that takes no NULL",
          {"CREATE TABLE Src (Id INTEGER, Boss INTEGER)", "INSERT INTO Src VALUES (1, NULL), (2, 1)",
@@ -256,7 +256,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "FAILURE",
-         0,
+         std::nullopt,
          std::nullopt},
         WideKeys("keys of 255 characters", "VARCHAR(255)", "VARCHAR(255)", 255),
         WideKeys("keys of 256 characters", "VARCHAR(256)", "VARCHAR(256)", 256),
