@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/LinkParents.h"
-#include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -59,9 +59,8 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
                        std::span<std::string_view> cells) {
     RequireLinks(state);
     if (cells.size() < state.cells.Count())
-        throw Error(Error::kOutOfRange, "the balancing was given " + std::to_string(cells.size()) +
-                                            " level cells for " +
-                                            std::to_string(state.cells.Count()));
+        throw InternalFault("the balancing was given " + std::to_string(cells.size()) +
+                            " level cells for " + std::to_string(state.cells.Count()));
     const ParentLinks& links = state.links;
     const ChildParents& records = state.colChildParents;
     const std::int32_t self = records.SerialOf(record);

@@ -1,58 +1,42 @@
 #include "output/InsertBalancedRow.h"
 
 #include <exception>
-#include <string_view>
+#include <utility>
 
-#include "platform/UserInterface.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
-namespace {
-
-bool Refused(const std::string& text) {
-    CurrentUserInterface().ShowMessage(text, "Levelizer", MessageIcon::Critical);
-    return false;
-}
-
-// Hands a row to the command by `send`; true when it was taken. A refusal is shown, and
-// `failedRow` names the row it belongs to: an earlier row's, when a kept batch was refused.
-template <typename Send>
-bool SentOrRefused(Send send, std::int64_t rowTag, std::int64_t& failedRow) {
+std::optional<RefusedRow> InsertBalancedRow(database::Command& cmdInsert,
+                                            std::span<const std::string_view> values,
+                                            std::int64_t rowTag) {
     try {
-        send();
-        return true;
+        cmdInsert.ExecuteDeferred(values, rowTag);
+        return std::nullopt;
     } catch (const database::RowError& e) {
-        failedRow = e.Row();
-        return Refused(e.what());
+        // Maybe an earlier row's, refused when its batch was sent.
+        return RefusedRow{e.Row(), e.what()};
+    } catch (const InternalFault&) {
+        throw;
     } catch (const std::exception& e) {
-        failedRow = rowTag;
-        return Refused(e.what());
+        return RefusedRow{rowTag, e.what()};
     }
 }
 
-}  // namespace
-
-bool InsertBalancedRow(database::Command& cmdInsert, std::span<const std::string_view> values,
-                       std::int64_t rowTag, std::int64_t& failedRow) {
-    return SentOrRefused([&] { cmdInsert.ExecuteDeferred(values, rowTag); }, rowTag, failedRow);
-}
-
-bool RefuseBalancedRow(database::Command& cmdInsert, const std::string& why, std::int64_t rowTag,
-                       std::int64_t& failedRow) {
+RefusedRow RefuseBalancedRow(database::Command& cmdInsert, std::string why, std::int64_t rowTag) {
     // The rows kept before this one were handed over first: a refusal among them is the
     // failure to report, and this row is not written either way.
-    if (!FlushBalancedRows(cmdInsert, failedRow)) return false;
-    failedRow = rowTag;
-    return Refused(why);
+    if (std::optional<RefusedRow> earlier = FlushBalancedRows(cmdInsert))
+        return *std::move(earlier);
+    return {rowTag, std::move(why)};
 }
 
-bool FlushBalancedRows(database::Command& cmdInsert, std::int64_t& failedRow) {
+std::optional<RefusedRow> FlushBalancedRows(database::Command& cmdInsert) {
     try {
         cmdInsert.Flush();
-        return true;
+        return std::nullopt;
     } catch (const database::RowError& e) {
-        failedRow = e.Row();
-        return Refused(e.what());
+        return RefusedRow{e.Row(), e.what()};
     }
 }
 

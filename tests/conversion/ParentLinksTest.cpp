@@ -23,7 +23,7 @@ namespace levelizer {
 namespace {
 
 using testing::BalancedCells;
-using testing::ExpectError;
+using testing::ExpectInternalFault;
 using testing::IsParentKey;
 using testing::ParentKeys;
 
@@ -203,7 +203,7 @@ TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
 }
 
 // Links that miss rows entered since are refused rather than read beyond their end.
-TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
+TEST(ParentLinks, ReadingLinksThatMissRowsIsAnInternalFault) {
     RunState state(3, false);
     AddSourceRow(state, "A", "", "", "");
     for (bool linkedBefore : {false, true}) {
@@ -214,9 +214,9 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
         }
         const auto record = state.colChildParents.Item(1);
         BalancedCells cells(state);
-        ExpectError(Error::kOutOfRange, [&] { cells.Balance(*record); });
-        ExpectError(Error::kOutOfRange, [&] { ParentKeys(state); });
-        ExpectError(Error::kOutOfRange, [&] { MeasureHierarchyShape(state); });
+        ExpectInternalFault([&] { cells.Balance(*record); });
+        ExpectInternalFault([&] { ParentKeys(state); });
+        ExpectInternalFault([&] { MeasureHierarchyShape(state); });
     }
 }
 

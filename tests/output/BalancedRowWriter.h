@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,16 @@
 #include "output/InsertBalancedRow.h"
 #include "output/InsertPlan.h"
 #include "output/OutputLayout.h"
+#include "output/RefusedRow.h"
 #include "output/RowValueLayout.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer::testing {
 
 // Writes balanced rows with a command as the run's write loop does: each row's values laid out
 // by the command's plan (RowValueLayout), then handed to the command under the row's tag; a row
-// whose values cannot be laid out is refused, after the rows kept before it. The layout is read
+// whose values cannot be laid out is refused, after the rows kept before it, and a fault of the
+// program's own goes on as a fault. The layout is read
 // afresh for every row, so a test may change it between rows. The command may send a row after
 // its call, so every row's values, and the filler they may show, are kept with the writer.
 class BalancedRowWriter {
@@ -26,10 +30,9 @@ public:
                       const OutputLayout& layout)
         : command_(command), plan_(plan), layout_(layout) {}
 
-    // True when the row was taken; otherwise the refusal has been shown and `failedRow` names
-    // the row it belongs to.
-    bool Write(const RowValues& row, std::span<const std::string_view> cells, std::int64_t tag,
-               std::int64_t& failedRow) {
+    // The refusal of this row or of one kept before it; nothing when the row was taken.
+    std::optional<RefusedRow> Write(const RowValues& row, std::span<const std::string_view> cells,
+                                    std::int64_t tag) {
         const RowValueLayout& valueLayout =
             layouts_.emplace_back(plan_, layout_, command_.Parameters().Count());
         // A value no row gives is an empty text, as in the run's blocks of rows.
@@ -37,10 +40,12 @@ public:
             rows_.emplace_back(valueLayout.Count(), std::string_view(""));
         try {
             valueLayout.LayOut(row, cells, values);
+        } catch (const InternalFault&) {
+            throw;
         } catch (const std::exception& e) {
-            return RefuseBalancedRow(command_, e.what(), tag, failedRow);
+            return RefuseBalancedRow(command_, e.what(), tag);
         }
-        return InsertBalancedRow(command_, values, tag, failedRow);
+        return InsertBalancedRow(command_, values, tag);
     }
 
     // The values of the last row written, one for each parameter of the command in order.

@@ -13,6 +13,7 @@
 #include "database/TempSqliteDb.h"
 #include "output/BalancedRowWriter.h"
 #include "output/OutputTestSupport.h"
+#include "platform/InternalFault.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
@@ -40,12 +41,10 @@ public:
           layout_(settings.Layout()),
           db_({CreateTable("Dst", columns, constraints)}),
           cn_(db_.Connect()) {
-        ScopedRecordingUserInterface ui;
         InsertCommand prepared = PrepareWithPlan(*cn_, s_);
         cmd_ = std::move(prepared.command);
         plan_ = std::move(prepared.plan);
-        if (!cmd_)
-            throw std::runtime_error("the command was not prepared: " + ui->messages[0].text);
+        if (!cmd_) throw std::runtime_error("the command was not prepared: " + prepared.failure);
         writer_.emplace(*cmd_, plan_, layout_);
         levelBuffer_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
     }
@@ -56,9 +55,10 @@ public:
     }
     std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
 
-    // Writes the row with the level cells as they are now. The filler is as long as the parent
-    // column is wide: `fillLength` stands for that width, and `parentType` for the parent
-    // field's type.
+    // Writes the row with the level cells as they are now, and sends it: true when it went in,
+    // else Refusal() says why. Rows are tagged 1, 2, ... in the order written. The filler is as
+    // long as the parent column is wide: `fillLength` stands for that width, and `parentType`
+    // for the parent field's type.
     bool Insert(const Row& row, std::int16_t fillLength,
                 database::DataType parentType = database::adVarChar) {
         layout_.fields.parent1 = {parentType, fillLength};
@@ -66,12 +66,13 @@ public:
         const Row& kept = rows_.emplace_back(row);
         const std::vector<std::string>& levels = levelRows_.emplace_back(levelBuffer_);
         const std::vector<std::string_view> cells(levels.begin(), levels.end());
-        std::int64_t failedRow = 0;
         ++tag_;
-        return writer_->Write({kept.child, kept.parent, kept.description, kept.context}, cells,
-                              tag_, failedRow) &&
-               FlushBalancedRows(*cmd_, failedRow);
+        refusal_ =
+            writer_->Write({kept.child, kept.parent, kept.description, kept.context}, cells, tag_);
+        if (!refusal_) refusal_ = FlushBalancedRows(*cmd_);
+        return !refusal_;
     }
+    const std::optional<RefusedRow>& Refusal() const { return refusal_; }
 
     // What the last row gave each parameter, by name; "<NULL>" for NULL.
     std::map<std::string, std::string> Values() {
@@ -107,6 +108,7 @@ private:
     std::deque<Row> rows_;
     std::deque<std::vector<std::string>> levelRows_;
     std::int64_t tag_ = 0;
+    std::optional<RefusedRow> refusal_;
 };
 
 const std::vector<std::string> kSinglePartColumns = {
@@ -258,10 +260,11 @@ TEST(InsertBalancedRow, TwoPartValueWithoutSecondPieceFails) {
         ScopedRecordingUserInterface ui;
         out.SetLevels({c.level1, "", " ", "", "", "?"});
         EXPECT_FALSE(out.Insert({c.child, c.parent, "", ""}, 4));
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
-        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
-        EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+        ASSERT_TRUE(out.Refusal());
+        EXPECT_THAT(out.Refusal()->text, HasSubstr(c.inMessage));
+        EXPECT_EQ(out.Refusal()->record, &c - cases + 1);
+        // The run shows the refusal; the output only hands it back.
+        EXPECT_TRUE(ui->messages.empty());
     }
     EXPECT_TRUE(out.Rows().empty());
 }
@@ -275,8 +278,8 @@ TEST(InsertBalancedRow, OneLevelWritesOnlyTheKeysAndCellThree) {
     EXPECT_EQ(out.Rows(), (std::vector<TempSqliteDb::Row>{{"C", "__", " "}}));
 }
 
-// The database's own text reaches the box; the rows before the failing one stay.
-TEST(InsertBalancedRow, DatabaseRefusalShowsItsTextAndKeepsEarlierRows) {
+// The database's own text comes back with the refused row; the rows before it stay.
+TEST(InsertBalancedRow, DatabaseRefusalGivesItsTextAndKeepsEarlierRows) {
     InsertSettings s;
     s.levels = 1;
     OutputTable out(s, {"Code", "ParentCode", "Child_Prefix"}, "UNIQUE (\"Code\")");
@@ -285,20 +288,26 @@ TEST(InsertBalancedRow, DatabaseRefusalShowsItsTextAndKeepsEarlierRows) {
     ASSERT_TRUE(out.Insert({"A", "", "", ""}, 1));
     ASSERT_TRUE(out.Insert({"B", "A", "", ""}, 1));
     EXPECT_FALSE(out.Insert({"A", "B", "", ""}, 1));
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_THAT(ui->messages[0].text, HasSubstr("UNIQUE constraint failed"));
+    ASSERT_TRUE(out.Refusal());
+    EXPECT_EQ(out.Refusal()->record, 3);
+    EXPECT_THAT(out.Refusal()->text, HasSubstr("UNIQUE constraint failed"));
+    EXPECT_TRUE(ui->messages.empty());
     EXPECT_EQ(out.Rows("SELECT Code, ParentCode FROM Dst"),
               (std::vector<TempSqliteDb::Row>{{"A", "_"}, {"B", "A"}}));
 }
 
-TEST(InsertBalancedRow, LevelBufferTooShortFails) {
+// The run always lays a row out from as many cells as its levels have: fewer are the
+// program's own fault, never a refused row.
+TEST(InsertBalancedRow, TooFewLevelCellsAreAnInternalFault) {
     OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
                                        "Prefix_2", "Child_Prefix"});
     out.LevelBuffer().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
-    ScopedRecordingUserInterface ui;
-    EXPECT_FALSE(out.Insert({"C", "P", "", ""}, 1));
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_THAT(ui->messages[0].text, HasSubstr("no cell 9"));
+    try {
+        out.Insert({"C", "P", "", ""}, 1);
+        ADD_FAILURE() << "no fault";
+    } catch (const InternalFault& fault) {
+        EXPECT_THAT(fault.what(), HasSubstr("no cell 9"));
+    }
 }
 
 // Each command has its plan: commands prepared for layouts with other columns get the row at
@@ -322,9 +331,8 @@ TEST(InsertBalancedRow, PlanFollowsTheCommandItWasPreparedWith) {
     const std::vector<std::string_view> cells = {"", "", "", "?"};
     BalancedRowWriter firstWriter(*first.command, first.plan, layout);
     BalancedRowWriter secondWriter(*second.command, second.plan, describedLayout);
-    std::int64_t failedRow = 0;
-    ASSERT_TRUE(firstWriter.Write({"A", "P", "", ""}, cells, 1, failedRow));
-    ASSERT_TRUE(secondWriter.Write({"B", "P", "dB", ""}, cells, 1, failedRow));
+    ASSERT_EQ(firstWriter.Write({"A", "P", "", ""}, cells, 1), std::nullopt);
+    ASSERT_EQ(secondWriter.Write({"B", "P", "dB", ""}, cells, 1), std::nullopt);
     EXPECT_EQ(ParameterNames(*second.command),
               (std::vector<std::string>{"Code", "ParentCode", "Name", "Child_Prefix"}));
     EXPECT_EQ(std::vector<std::string_view>(firstWriter.LastValues().begin(),

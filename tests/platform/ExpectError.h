@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer::testing {
 
@@ -24,6 +25,18 @@ std::string ExpectError(ErrorNumber number, Call&& call) {
         return error.Text();
     }
     ADD_FAILURE() << "no error " << number;
+    return {};
+}
+
+// The same for a fault of the program itself, which carries no number.
+template <typename Call>
+std::string ExpectInternalFault(Call&& call) {
+    try {
+        call();
+    } catch (const InternalFault& fault) {
+        return fault.what();
+    }
+    ADD_FAILURE() << "no internal fault";
     return {};
 }
 

@@ -346,19 +346,19 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
         ASSERT_NE(insertCommand.command, nullptr);
         database::Command& cmd = *insertCommand.command;
         BalancedRowWriter writer(cmd, insertCommand.plan, layout);
-        std::int64_t failedRow = 0;
         auto insert = [&](const char* child, std::int64_t tag) {
-            return writer.Write({child, "P,1", "", ""}, cells, tag, failedRow);
+            return writer.Write({child, "P,1", "", ""}, cells, tag);
         };
-        ASSERT_TRUE(insert("A,1", 1));
-        ASSERT_TRUE(insert(c.secondChild, 2));
-        EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());  // both kept for the batch
-        EXPECT_FALSE(insert("C", 3));  // a two-part key without its second part
-        EXPECT_EQ(failedRow, c.failedRow);
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.text));
-        EXPECT_TRUE(FlushBalancedRows(cmd, failedRow));  // nothing is left to send
+        ASSERT_EQ(insert("A,1", 1), std::nullopt);
+        ASSERT_EQ(insert(c.secondChild, 2), std::nullopt);
+        EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());     // both kept for the batch
+        const std::optional<RefusedRow> refused = insert("C", 3);  // no second key part
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->record, c.failedRow);
+        EXPECT_THAT(refused->text, HasSubstr(c.text));
+        // The run shows the refusal; the output only hands it back.
+        EXPECT_TRUE(ui->messages.empty());
+        EXPECT_EQ(FlushBalancedRows(cmd), std::nullopt);  // nothing is left to send
         EXPECT_EQ(db.Query("SELECT Code FROM Dst ORDER BY rowid"), c.rows);
     }
 }
