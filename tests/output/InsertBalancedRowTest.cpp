@@ -46,14 +46,14 @@ public:
         plan_ = std::move(prepared.plan);
         if (!cmd_) throw std::runtime_error("the command was not prepared: " + prepared.failure);
         writer_.emplace(*cmd_, plan_, layout_);
-        levelBuffer_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
+        levelCells_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
     }
 
     // The level cells 1.. in order (cell 0 stays empty).
     void SetLevels(const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) levelBuffer_.at(i + 1) = cells[i];
+        for (std::size_t i = 0; i < cells.size(); ++i) levelCells_.at(i + 1) = cells[i];
     }
-    std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
+    std::vector<std::string>& LevelCells() { return levelCells_; }
 
     // Writes the row with the level cells as they are now, and sends it: true when it went in,
     // else Refusal() says why. Rows are tagged 1, 2, ... in the order written. The filler is as
@@ -64,7 +64,7 @@ public:
         layout_.fields.parent1 = {parentType, fillLength};
         // The texts stay with the table until the rows have been sent.
         const Row& kept = rows_.emplace_back(row);
-        const std::vector<std::string>& levels = levelRows_.emplace_back(levelBuffer_);
+        const std::vector<std::string>& levels = levelRows_.emplace_back(levelCells_);
         const std::vector<std::string_view> cells(levels.begin(), levels.end());
         ++tag_;
         refusal_ =
@@ -102,7 +102,7 @@ private:
     TempSqliteDb db_;
     std::unique_ptr<database::Connection> cn_;
     std::unique_ptr<database::Command> cmd_;
-    std::vector<std::string> levelBuffer_;
+    std::vector<std::string> levelCells_;
     InsertPlan plan_;
     std::optional<BalancedRowWriter> writer_;
     std::deque<Row> rows_;
@@ -301,7 +301,7 @@ TEST(InsertBalancedRow, DatabaseRefusalGivesItsTextAndKeepsEarlierRows) {
 TEST(InsertBalancedRow, TooFewLevelCellsAreAnInternalFault) {
     OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
                                        "Prefix_2", "Child_Prefix"});
-    out.LevelBuffer().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
+    out.LevelCells().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
     try {
         out.Insert({"C", "P", "", ""}, 1);
         ADD_FAILURE() << "no fault";

@@ -318,7 +318,7 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
     struct Case {
         const char* what;
         const char* secondChild;
-        std::int64_t failedRow;
+        std::int64_t refusedRecord;
         const char* text;
         std::vector<Row> rows;
     } cases[] = {
@@ -354,7 +354,7 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
         EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());     // both kept for the batch
         const std::optional<RefusedRow> refused = insert("C", 3);  // no second key part
         ASSERT_TRUE(refused.has_value());
-        EXPECT_EQ(refused->record, c.failedRow);
+        EXPECT_EQ(refused->record, c.refusedRecord);
         EXPECT_THAT(refused->text, HasSubstr(c.text));
         // The run shows the refusal; the output only hands it back.
         EXPECT_TRUE(ui->messages.empty());
