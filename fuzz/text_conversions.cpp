@@ -21,6 +21,7 @@
 namespace {
 
 using levelizer::Error;
+using levelizer::ErrorNumber;
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "property violated: %s (text of %zu bytes)\n", what, text.size());
@@ -108,7 +109,7 @@ void CheckNumber(std::string_view text, int addend) {
         const int16_t got = levelizer::RoundedInt16FromText(text, addend, "the text");
         if (!expected || *expected != got) Fail("RoundedInt16FromText rounds differently", text);
     } catch (const Error& e) {
-        const int want = model ? Error::kOverflow : Error::kTypeMismatch;
+        const ErrorNumber want = model ? Error::kOverflow : Error::kTypeMismatch;
         if (e.Number() != want || expected) Fail("RoundedInt16FromText fails differently", text);
         // The message quotes the text only in its shortened form.
         if (std::string_view(e.what()).size() > 200) Fail("an error text is unbounded", text);

@@ -9,8 +9,10 @@
 namespace levelizer {
 
 // Enters the four texts of one source row into the run's hierarchy: a record under the child
-// lookup key in colChildParents and dictChildren when the child key differs from the parent
-// key, and the parent lookup key in dictParents in every case (also when it is empty).
+// lookup key in colChildParents (which dictChildren views) when the child key differs from the
+// parent key; otherwise the parent lookup key is kept in rowsWithoutRecordParents, as a parent
+// key all the same (also when it is empty). The parent links made after the last row
+// (LinkParents) tell every parent key.
 //
 // Errors: 457 when a record under the same child lookup key (letter case ignored) exists; 5
 // when, with single-part keys and no context, the child key is empty and the parent key is not

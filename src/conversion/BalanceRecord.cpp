@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/LinkParents.h"
-#include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -55,27 +55,12 @@ void PutAncestor(LevelWriter& writer, const ChildParents& records, int level,
 
 }  // namespace
 
-bool BalanceRecord(RunState& state, const ChildParent& record) {
-    // Laid out as views first, then copied into the cells; assigning keeps the cells' room, so
-    // this allocates only while keys grow.
-    std::vector<std::string_view> views(state.LevelBuffer.size());
-    const bool written = BalanceRecordInto(state, record, views);
-    for (int n = 1; n <= state.iLevelCount; ++n) {
-        state.LevelBuffer[LevelCells::Key(n)].assign(views[LevelCells::Key(n)]);
-        if (state.bDescription)
-            state.LevelBuffer[LevelCells::Description(n)].assign(views[LevelCells::Description(n)]);
-        state.LevelBuffer[LevelCells::Marker(n)].assign(views[LevelCells::Marker(n)]);
-    }
-    return written;
-}
-
 bool BalanceRecordInto(RunState& state, const ChildParent& record,
                        std::span<std::string_view> cells) {
     RequireLinks(state);
     if (cells.size() < state.cells.Count())
-        throw Error(Error::kOutOfRange, "the balancing was given " + std::to_string(cells.size()) +
-                                            " level cells for " +
-                                            std::to_string(state.cells.Count()));
+        throw InternalFault("the balancing was given " + std::to_string(cells.size()) +
+                            " level cells for " + std::to_string(state.cells.Count()));
     const ParentLinks& links = state.links;
     const ChildParents& records = state.colChildParents;
     const std::int32_t self = records.SerialOf(record);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conversion/ParallelParts.h"
-#include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -109,10 +109,10 @@ private:
 
 void RequireLinks(const RunState& state) {
     if (state.links.parent.size() != static_cast<std::size_t>(state.colChildParents.Serials()))
-        throw Error(Error::kOutOfRange,
-                    "the parent links were made for " + std::to_string(state.links.parent.size()) +
-                        " records, not for the " + std::to_string(state.colChildParents.Serials()) +
-                        " entered: LinkParents comes after the last row");
+        throw InternalFault("the parent links were made for " +
+                            std::to_string(state.links.parent.size()) + " records, not for the " +
+                            std::to_string(state.colChildParents.Serials()) +
+                            " entered: LinkParents comes after the last row");
 }
 
 void LinkParents(RunState& state) {

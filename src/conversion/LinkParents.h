@@ -20,9 +20,9 @@ namespace levelizer {
 // text set afterwards is seen only once the links are made again.
 void LinkParents(RunState& state);
 
-// What reads the links (the balancing, the parent set, the hierarchy's shape) checks first
-// that they were made for every record entered: Error 9 otherwise, rather than a read beyond
-// them.
+// What reads the links (the balancing, the hierarchy's shape, the problem records) checks
+// first that they were made for every record entered: an InternalFault otherwise, rather than
+// a read beyond them.
 void RequireLinks(const RunState& state);
 
 }  // namespace levelizer

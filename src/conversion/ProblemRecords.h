@@ -64,7 +64,7 @@ struct ProblemRecords {
 };
 
 // Finds them from the parent links of the run, which must have been made for every record
-// (LinkParents; Error 9 otherwise); a few linear passes over the links, and texts copied only
+// (LinkParents; a fault otherwise); a few linear passes over the links, and texts copied only
 // for the problems found. Agrees with
 // the counts of MeasureHierarchyShape: one missing parent per parent key it counts, one cut
 // walk per walk it counts.

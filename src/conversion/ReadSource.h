@@ -15,8 +15,8 @@ enum class SourceOutcome {
 
 // Reads the input table of `settings` into `state`: sets the run flags from the settings, has the
 // source query built and reads it once on `connection`, takes the field information from the first
-// row, and enters every row into colChildParents, dictChildren and dictParents in the order
-// the database delivers the rows.
+// row, and enters every row into the hierarchy (AddSourceRow) in the order the database
+// delivers the rows.
 //
 // The reader is opened and closed here, on both outcomes and on every error, so the caller has
 // no reader to close, also not after the empty-source outcome.

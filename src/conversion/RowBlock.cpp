@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -34,7 +34,8 @@ void RowBlock::Begin(std::int64_t firstRecord) {
 }
 
 std::span<std::string_view> RowBlock::NextRow() {
-    if (rowCount_ >= rowCapacity_) throw Error(Error::kOutOfRange, "the block of rows is full");
+    // The balancing asks only while the block is not Full().
+    if (rowCount_ >= rowCapacity_) throw InternalFault("the block of rows is full");
     return {values_.data() + rowCount_ * valuesPerRow_, valuesPerRow_};
 }
 

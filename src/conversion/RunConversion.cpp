@@ -72,6 +72,12 @@ std::string WithListing(std::string summary, const std::string& listing) {
     return summary + "\n" + listing.substr(0, listing.size() - 1);
 }
 
+// A failure the run met in one of its own steps (the insert command, a row), shown to whoever
+// started it before the run says on stderr and in the log that it failed.
+void ShowRunError(const std::string& text) {
+    CurrentUserInterface().ShowMessage(text, "Levelizer", MessageIcon::Critical);
+}
+
 // The run's memory ran out: in which phase, and how far it had come, so that whoever reads it
 // can tell a source too large for the machine from a fault.
 Error OutOfMemory(std::string_view phase, std::int64_t records, std::int64_t of) {
@@ -162,6 +168,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
         std::unique_ptr<database::Command>& cmdInsert = insert.command;
         if (!cmdInsert) {
+            ShowRunError(insert.failure);
             SayRunFailed(progress, "the insert command could not be prepared");
             return false;
         }
@@ -185,7 +192,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         // written earlier: the row's tag is the record's position, and the log names the record
         // that failed.
         WriteCounts counts;
-        const bool allWritten = [&] {
+        const std::optional<RefusedRow> refused = [&] {
             try {
                 return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
             } catch (...) {
@@ -196,9 +203,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         }();
         recordsDone = counts.recordsDone;
         rowsWritten = counts.rowsWritten;
-        if (!allWritten) {
-            const auto& failed =
-                s.colChildParents.Item(static_cast<std::int32_t>(counts.failedRow));
+        if (refused) {
+            ShowRunError(refused->text);
+            const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(refused->record));
             const std::string message =
                 LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
                                      settings.ChildColumn, settings.ParentColumn);

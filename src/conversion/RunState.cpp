@@ -1,7 +1,5 @@
 #include "conversion/RunState.h"
 
-#include "conversion/LinkParents.h"
-
 #include "platform/Error.h"
 
 namespace levelizer {
@@ -10,7 +8,6 @@ RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
     : iLevelCount(iLevelCount),
       IncludeParents(IncludeParents),
       cells(iLevelCount),
-      LevelBuffer(cells.Count()),
       arrPath(kPathEntries) {}
 
 std::int32_t ChildIndex::SerialOf(std::string_view key) const {
@@ -32,32 +29,6 @@ std::shared_ptr<ChildParent> ChildIndex::at(std::string_view key) const {
 
 std::size_t ChildIndex::size() const {
     return static_cast<std::size_t>(state_.colChildParents.Count());
-}
-
-bool ParentSet::contains(std::string_view key) const {
-    RequireLinks(state_);
-    const std::int32_t serial = state_.dictChildren.SerialOf(key);
-    if (serial != ParentLinks::kNoRecord)
-        return state_.links.inner[static_cast<std::size_t>(serial)] != 0;
-    return state_.otherParentKeys.Find(key) != LookupKeys::kAbsent;
-}
-
-std::size_t ParentSet::size() const {
-    RequireLinks(state_);
-    return static_cast<std::size_t>(state_.links.innerCount) + state_.otherParentKeys.Size();
-}
-
-std::vector<std::string> ParentSet::Keys() const {
-    RequireLinks(state_);
-    std::vector<std::string> keys;
-    std::string room;
-    const ChildParents& records = state_.colChildParents;
-    for (const auto& record : records)
-        if (state_.links.inner[static_cast<std::size_t>(records.SerialOf(*record))] != 0)
-            keys.emplace_back(LookupKey(state_.bContext, record->Context(), record->Child(), room));
-    for (std::uint32_t id = 0; id < state_.otherParentKeys.Size(); ++id)
-        keys.emplace_back(state_.otherParentKeys.Text(id));
-    return keys;
 }
 
 std::string_view LookupKey(bool bContext, std::string_view context, std::string_view key,

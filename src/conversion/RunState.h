@@ -37,24 +37,6 @@ private:
     mutable std::string lookupKey_;  // room to build a record's lookup key
 };
 
-// The parent set of a run: every parent lookup key of the source, each once, by exact
-// comparison. A view of the parent links, which must have been made (LinkParents): a key is a
-// parent key when it is the lookup key of an inner record or one of the parent keys that are
-// no record's key.
-class ParentSet {
-public:
-    explicit ParentSet(const RunState& state) : state_(state) {}
-
-    bool contains(std::string_view key) const;
-    std::size_t size() const;
-    bool empty() const { return size() == 0; }
-    // Every key, in no particular order.
-    std::vector<std::string> Keys() const;
-
-private:
-    const RunState& state_;
-};
-
 // One ancestor found by a walk up the parent chain: the record with that serial, or, for
 // `keyOnly`, the parent key of that record, which is the child of no record. The texts are
 // taken from the records only for the levels they stand on.
@@ -65,15 +47,14 @@ struct PathEntry {
 
 // Everything one conversion run keeps between reading the source and writing the last row:
 // the run's modes, the field information the insert command is typed after, the hierarchy in
-// memory, and the buffers the balancing fills for one record at a time. The run creates it,
+// memory, and the scratch the balancing uses for one record at a time. The run creates it,
 // the source reading fills it, the balancing and the row insertion read it; nothing of it
 // outlives the run.
 struct RunState {
     static constexpr std::int16_t kPathEntries = 300;
 
-    // Allocates LevelBuffer (cells 0 to 3 x iLevelCount, all empty) and arrPath once.
-    // A negative iLevelCount is Error 9 (there is no cell range for it); 0 leaves only cell 0.
-    // A cell count above 32767 is Error 6.
+    // Allocates arrPath once. A negative iLevelCount is Error 9 (there is no cell range for
+    // it); 0 leaves only cell 0. A cell count above 32767 is Error 6.
     RunState(std::int16_t iLevelCount, bool IncludeParents);
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -81,7 +62,7 @@ struct RunState {
     // Settings of the run.
     const std::int16_t iLevelCount;
     const bool IncludeParents;
-    const LevelCells cells;  // which cell of LevelBuffer holds what
+    const LevelCells cells;  // which level cell of a balanced record holds what
 
     // Run flags, set when the source is read.
     bool bTwoPartKey = false;
@@ -112,11 +93,6 @@ struct RunState {
     LookupKeys otherParentKeys;
     ParentLinks links;
     ChildIndex dictChildren{*this};
-    ParentSet dictParents{*this};
-
-    // Three cells per level (see LevelCells): key, description, marker (" " or "?").
-    // Rewritten for every balanced record, read right after by the insertion.
-    std::vector<std::string> LevelBuffer;
 
     // The ancestors of the record being balanced; entry d is the one found at walk step d
     // (entry 0 is unused).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stop_token>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
 #include "platform/BlockHandOver.h"
+#include "platform/InternalFault.h"
 #include "platform/Interruption.h"
 
 namespace levelizer {
@@ -54,8 +57,11 @@ public:
                     if (BalanceRecordInto(state_, *item, cells_)) {
                         const RowValues row{item->Child(), item->Parent(), item->Description(),
                                             item->Context()};
+                        const std::span<std::string_view> rowValues = block.NextRow();
                         try {
-                            values_.LayOut(row, cells_, block.NextRow());
+                            values_.LayOut(row, cells_, rowValues);
+                        } catch (const InternalFault&) {
+                            throw;
                         } catch (const std::exception& e) {
                             return BlockStreamEnd{
                                 BlockStreamEnd::Kind::kRowRefused, record_, e.what(), {}};
@@ -79,77 +85,82 @@ private:
 };
 
 // The writing side. Each block's rows go in as they come, progress told after each record;
-// false when a row was refused.
-bool WriteBlock(const RowBlock& block, database::Command& cmdInsert, RunProgress& progress,
-                WriteCounts& counts) {
+// the refusal when a row was refused.
+std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& cmdInsert,
+                                     RunProgress& progress, WriteCounts& counts) {
     // Between blocks, so that a Ctrl-C ends the writing after whole rows only.
     StopIfInterrupted();
     std::size_t row = 0;
     for (std::int64_t record = block.FirstRecord(); record < block.EndRecord(); ++record) {
         counts.recordsDone = record;
         if (row < block.RowCount() && block.RecordOfRow(row) == record) {
-            if (!InsertBalancedRow(cmdInsert, block.Row(row), record, counts.failedRow))
-                return false;
+            if (std::optional<RefusedRow> refused =
+                    InsertBalancedRow(cmdInsert, block.Row(row), record))
+                return refused;
             ++counts.rowsWritten;
             ++row;
         }
         progress.Record(counts.recordsDone, counts.rowsWritten);
     }
-    return true;
+    return std::nullopt;
 }
 
-// Writes every block handed over, then acts on how the stream ended: true when it ended after
-// its last record. `balanceHere` lays out the next block on this thread, where no thread of its
-// own could be had; it is empty when the balancing has one.
-bool WriteRows(RowHandOver& handOver, database::Command& cmdInsert, RunProgress& progress,
-               WriteCounts& counts, RowBalancer* balanceHere) {
+// Writes every block handed over, then acts on how the stream ended: nothing when it ended
+// after its last record, else the refusal that ended it. `balanceHere` lays out the next block
+// on this thread, where no thread of its own could be had; it is empty when the balancing has
+// one.
+std::optional<RefusedRow> WriteRows(RowHandOver& handOver, database::Command& cmdInsert,
+                                    RunProgress& progress, WriteCounts& counts,
+                                    RowBalancer* balanceHere) {
     for (;;) {
         if (balanceHere) balanceHere->HandNextBlock({});
         RowBlock* block = handOver.TakeReady();
         if (!block) break;
-        if (!WriteBlock(*block, cmdInsert, progress, counts)) return false;
+        if (std::optional<RefusedRow> refused = WriteBlock(*block, cmdInsert, progress, counts))
+            return refused;
         handOver.GiveBack(block);
     }
     const BlockStreamEnd& end = handOver.StreamEnd();
     switch (end.kind) {
         case BlockStreamEnd::Kind::kRowRefused:
             counts.recordsDone = end.item;
-            return RefuseBalancedRow(cmdInsert, end.refusal, end.item, counts.failedRow);
+            return RefuseBalancedRow(cmdInsert, end.refusal, end.item);
         case BlockStreamEnd::Kind::kFailed:
             counts.recordsDone = end.item;
             std::rethrow_exception(end.failure);
         default:
-            return true;
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
-bool WriteBalancedRows(RunState& state, database::Command& cmdInsert, const RowValueLayout& values,
-                       RunProgress& progress, WriteCounts& counts) {
+std::optional<RefusedRow> WriteBalancedRows(RunState& state, database::Command& cmdInsert,
+                                            const RowValueLayout& values, RunProgress& progress,
+                                            WriteCounts& counts) {
     const std::size_t rowsPerBlock =
         std::max<std::size_t>(1, kValuesPerBlock / std::max<std::size_t>(1, values.Count()));
     RowHandOver handOver(kBlockCount, values.Count(), rowsPerBlock, kRecordsPerBlock);
     RowBalancer balancer(state, values, handOver);
     try {
-        bool allWritten = false;
+        std::optional<RefusedRow> refused;
         {
             // Declared after the hand-over and the balancer it uses: it is stopped and joined
             // first, however the writing ends.
             // Without a thread of its own the same rows are laid out here, between the blocks
             // written.
             const std::optional<std::jthread> balancing = HandOnThreadOfItsOwn(balancer);
-            allWritten =
+            refused =
                 WriteRows(handOver, cmdInsert, progress, counts, balancing ? nullptr : &balancer);
         }
-        if (!allWritten) return false;
+        if (refused) return refused;
     } catch (...) {
         // The rows still kept were written before this error came: they go in first, and a
         // refused one among them ends the loop as that record's failed insert.
-        if (!FlushBalancedRows(cmdInsert, counts.failedRow)) return false;
+        if (std::optional<RefusedRow> refused = FlushBalancedRows(cmdInsert)) return refused;
         throw;
     }
-    return FlushBalancedRows(cmdInsert, counts.failedRow);
+    return FlushBalancedRows(cmdInsert);
 }
 
 }  // namespace levelizer

@@ -19,7 +19,7 @@ struct Setting {
     const char* what;
     const char* give;
     std::string frmMain::*text;  // null for the status file
-    int errorNumber;
+    ErrorNumber errorNumber;
 };
 
 // In the order of the usage text.
@@ -38,7 +38,7 @@ constexpr Setting kSettings[] = {
 
 // Which error the run would have met first: the conversions come before the status file, and
 // that before anything the database refuses.
-int Rank(int errorNumber) {
+int Rank(ErrorNumber errorNumber) {
     return errorNumber == Error::kTypeMismatch ? 0 : errorNumber == Error::kFileAccess ? 1 : 2;
 }
 
@@ -62,7 +62,7 @@ MissingSettings FindMissingSettings(const frmMain& form,
         missing.required.push_back(
             Line(setting.what, setting.switchName, setting.give, unknownSwitches));
         if (setting.errorNumber == Error::kTypeMismatch) missing.convertedMissing = true;
-        if (missing.errorNumber == 0 || Rank(setting.errorNumber) < Rank(missing.errorNumber))
+        if (missing.required.size() == 1 || Rank(setting.errorNumber) < Rank(missing.errorNumber))
             missing.errorNumber = setting.errorNumber;
     }
     if (Blank(form.txtServerName))

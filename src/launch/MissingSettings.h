@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace levelizer {
 
 class frmMain;
@@ -16,8 +18,9 @@ struct MissingSettings {
     // host in the log; said beforehand on stderr so that a person knows which switch to add.
     std::vector<std::string> notes;
     // The error number the run stopped with before these lines were given: 13 where a setting
-    // that is converted (n, l, T) is missing, 75 for the status file, else 5.
-    int errorNumber = 0;
+    // that is converted (n, l, T) is missing, 75 for the status file, else 5. Set whenever a
+    // setting is required.
+    ErrorNumber errorNumber = Error::kInvalidArgument;
     // One of the settings that are converted (n, l, T) is among the required ones.
     bool convertedMissing = false;
 };

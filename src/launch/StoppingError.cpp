@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/DiagnosticLine.h"
+#include "platform/InternalFault.h"
 #include "platform/UserInterface.h"
 
 namespace levelizer {
@@ -18,6 +19,9 @@ std::string TextOfCurrentError() {
         return DescribeError(e);
     } catch (const std::bad_alloc&) {
         return DescribeError(Error(Error::kOutOfMemory, "memory ran out"));
+    } catch (const InternalFault& fault) {
+        // No host number: whoever reads it learns that the program, not the input, is at fault.
+        return std::string("Internal fault of the program: ") + fault.what();
     } catch (const std::exception& e) {
         return std::string("Unexpected error: ") + e.what();
     } catch (...) {
@@ -28,7 +32,7 @@ std::string TextOfCurrentError() {
 }  // namespace
 
 std::string DescribeError(const Error& error) {
-    return "Run-time error " + std::to_string(error.Number()) + " (" +
+    return "Run-time error " + std::to_string(NumberValue(error.Number())) + " (" +
            ErrorKindName(error.Number()) + "): " + error.Text();
 }
 

@@ -5,11 +5,6 @@
 
 namespace levelizer {
 
-namespace database {
-class Command;
-}
-struct OutputLayout;
-
 // Where each value of a balanced row goes: the positions of the insert command's parameters,
 // so that a row costs one assignment per column and no name is built or hashed per row. A plan
 // belongs to the command it was made for; PrepareInsertCommand hands out the two together.
@@ -30,9 +25,5 @@ struct InsertPlan {
     std::vector<LevelGroup> levels;  // levels 1 to the level count - 1
     std::size_t childPrefix = 0;
 };
-
-// The plan of a command that was not made by PrepareInsertCommand: every column name of the
-// layout looked up among the command's parameters (Error 3265 names one it lacks).
-InsertPlan FindInsertPlan(const database::Command& command, const OutputLayout& layout);
 
 }  // namespace levelizer

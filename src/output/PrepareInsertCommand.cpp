@@ -12,7 +12,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
 #include "platform/Int16.h"
-#include "platform/UserInterface.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -75,9 +75,10 @@ InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& 
         // command that could not be prepared, not as a failed record.
         command->Prepare();
         return {std::move(command), std::move(plan)};
+    } catch (const InternalFault&) {
+        throw;
     } catch (const std::exception& e) {
-        CurrentUserInterface().ShowMessage(e.what(), "Levelizer", MessageIcon::Critical);
-        return {};
+        return {nullptr, {}, e.what()};
     }
 }
 

@@ -10,10 +10,12 @@
 
 namespace levelizer {
 
-// The run's insert command together with the position of each of its parameters.
+// The run's insert command together with the position of each of its parameters, or why
+// there is none.
 struct InsertCommand {
     std::unique_ptr<database::Command> command;  // null when it could not be prepared
     InsertPlan plan;
+    std::string failure;  // then: the error's text, as the database or the layout said it
 };
 
 // Builds the run's one insert command for the output table: the columns of `layout`, one input
@@ -22,8 +24,8 @@ struct InsertCommand {
 // the command is handed out, so that an output table that does not exist or lacks a column
 // stops the run here, before any row.
 //
-// On any failure the error's text is shown in a message box captioned "Levelizer" and the
-// command is null.
+// Any failure comes back as a null command with the error's text; nothing is shown, the
+// caller reports it.
 InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& sOutputTable,
                                    const OutputLayout& layout);
 

@@ -4,6 +4,7 @@
 #include "database/NullValue.h"
 #include "output/KeyPieces.h"
 #include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer {
 
@@ -31,18 +32,17 @@ void RowValueLayout::LayOut(const RowValues& row, std::span<const std::string_vi
     // The highest cell read is Child_Prefix's; every level cell lies below it.
     const std::size_t childPrefixCell = layout_.cells.ChildPrefix();
     if (childPrefixCell >= levelCells.size())
-        throw Error(Error::kOutOfRange,
-                    "the level buffer has no cell " + std::to_string(childPrefixCell) +
-                        " for the marker of level " + std::to_string(layout_.LevelCount()));
+        throw InternalFault("the level cells have no cell " + std::to_string(childPrefixCell) +
+                            " for the marker of level " + std::to_string(layout_.LevelCount()));
     if (values.size() < count_)
-        throw Error(Error::kOutOfRange, "the row has room for " + std::to_string(values.size()) +
-                                            " values, the command has " + std::to_string(count_) +
-                                            " parameters");
-    // Positions beyond the command's parameters name none of them.
+        throw InternalFault("the row has room for " + std::to_string(values.size()) +
+                            " values, the command has " + std::to_string(count_) + " parameters");
+    // The plan was made with the command: a position beyond its parameters is a plan of
+    // another command.
     auto put = [&](std::size_t position, std::string_view value) {
         if (position >= count_)
-            throw Error(Error::kItemNotFound,
-                        "the command has no parameter at position " + std::to_string(position));
+            throw InternalFault("the command has no parameter at position " +
+                                std::to_string(position));
         values[position] = value;
     };
 

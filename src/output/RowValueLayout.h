@@ -36,9 +36,10 @@ public:
     // the others are left as they are). A blank parent key, or a blank first part of a two-part
     // one, becomes layout.FillLength() underscores where the parent field is of a character
     // type, and database::NullValue() where it is of any other. Throws Error for a key without
-    // the second part that two-part keys need, for a negative filler length with a blank
-    // parent and for level cells that do not reach the row's Child_Prefix cell. A filler's view
-    // points into this object: keep it while the views are used.
+    // the second part that two-part keys need and for a negative filler length with a blank
+    // parent: the row is refused. Level cells that do not reach the row's Child_Prefix cell, or
+    // fewer values than the command's, are an InternalFault. A filler's view points into this
+    // object: keep it while the views are used.
     void LayOut(const RowValues& row, std::span<const std::string_view> levelCells,
                 std::span<std::string_view> values) const;
 

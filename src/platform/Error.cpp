@@ -1,8 +1,14 @@
 #include "platform/Error.h"
 
+#include <ostream>
+
 namespace levelizer {
 
-std::string ErrorKindName(int number) {
+std::ostream& operator<<(std::ostream& out, ErrorNumber number) {
+    return out << NumberValue(number);
+}
+
+std::string ErrorKindName(ErrorNumber number) {
     switch (number) {
         case Error::kInvalidArgument:
             return "Invalid procedure call or argument";
@@ -24,9 +30,8 @@ std::string ErrorKindName(int number) {
             return "Item not found";
         case Error::kFileAccess:
             return "Path/File access error";
-        default:
-            return "Error";
     }
+    return "Error";
 }
 
 }  // namespace levelizer

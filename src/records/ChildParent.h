@@ -58,8 +58,6 @@ private:
         if (KeyIsChild()) return Child();
         return {texts_ + Offset(kKey), sizes_[kKey] & kKeySize};
     }
-    // Makes the key empty; the block stays as it is.
-    void DropKey() { sizes_[kKey] &= kOwnsTexts; }
 
     std::size_t Offset(int field) const {
         std::size_t offset = 0;

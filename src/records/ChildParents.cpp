@@ -137,25 +137,4 @@ std::shared_ptr<ChildParent> ChildParents::Item(std::string_view key) const {
     return SharedRecord(SerialOfKey(key));
 }
 
-void ChildParents::Remove(std::int32_t position) {
-    RemoveAt(IndexOfPosition(position));
-}
-
-void ChildParents::Remove(std::string_view key) {
-    const std::uint32_t serial = SerialOfKey(key);
-    RemoveAt(
-        static_cast<std::size_t>(std::find(order_.begin(), order_.end(), serial) - order_.begin()));
-}
-
-void ChildParents::RemoveAt(std::size_t index) {
-    const std::uint32_t serial = order_[index];
-    ChildParent& record = Slot(static_cast<std::int32_t>(serial));
-    if (!record.Key().empty()) {
-        byKey_.Remove(HashText(Folded(record.Key())), serial);
-        record.DropKey();
-    }
-    // Every later entry moves up by one position; the record itself stays where it is.
-    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 }  // namespace levelizer

@@ -23,9 +23,7 @@ namespace levelizer {
 // blocks (they never move), their texts and folded keys in one text arena, and finding a key
 // is a search of an open-addressing index by the folded key's hash. The blocks and the arena
 // are shared by every handle to a record, so a record handed out lives as long as any holder
-// keeps it, also after it was removed or the collection is gone; removed records give their
-// room back only with the collection. Removing is linear in the number of entries; a run never
-// removes.
+// keeps it, also after the collection is gone.
 //
 // Every failing operation throws Error and leaves the collection as it was:
 // 457 for a key already present, 5 for a key that is not present, 9 for a position outside
@@ -106,21 +104,17 @@ public:
 
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(order_.size()); }
 
-    void Remove(std::int32_t position);
-    void Remove(std::string_view key);
-    void Remove(const char* key) { Remove(std::string_view(key)); }
-
     // The records in position order.
     const_iterator begin() const noexcept { return {this, order_.begin()}; }
     const_iterator end() const noexcept { return {this, order_.end()}; }
 
     // Serials: every record that Add makes gets the next number from 0 up, which it keeps for
-    // the collection's life whatever is removed. A caller that keeps facts of its own about
+    // the collection's life. A caller that keeps facts of its own about
     // records keeps them by serial, in arrays, instead of in maps keyed by record.
     std::int32_t Serials() const noexcept { return serials_; }
     // The serial of a record of this collection; Error 5 for any other record.
     std::int32_t SerialOf(const ChildParent& record) const;
-    // The record with the serial, also after its removal; the serial must be below Serials().
+    // The record with the serial; the serial must be below Serials().
     const ChildParent& BySerial(std::int32_t serial) const { return Slot(serial); }
     std::shared_ptr<ChildParent> ItemBySerial(std::int32_t serial) const {
         return SharedRecord(static_cast<std::uint32_t>(serial));
@@ -149,7 +143,6 @@ private:
     // The serial under a key; Error 5 when the key is not present.
     std::uint32_t SerialOfKey(std::string_view key) const;
     std::size_t IndexOfPosition(std::int32_t position) const;
-    void RemoveAt(std::size_t index);
 
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "conversion/AddSourceRow.h"
+#include "conversion/BalancedCells.h"
 #include "conversion/LinkParents.h"
+#include "conversion/ParentKeys.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
 #include "platform/ExpectError.h"
@@ -14,7 +16,9 @@
 namespace levelizer {
 namespace {
 
+using testing::BalancedCells;
 using testing::ExpectError;
+using testing::ParentKeys;
 
 struct Row {
     std::string child;
@@ -42,21 +46,21 @@ std::unique_ptr<RunState> Hierarchy(std::int16_t levels, bool includeParents,
     return state;
 }
 
-// The levels of LevelBuffer as "key[marker]" joined by blanks.
-std::string Levels(const RunState& state) {
+// The levels of the cells as "key[marker]" joined by blanks.
+std::string Levels(const RunState& state, const BalancedCells& cells) {
     std::string text;
     for (int n = 1; n <= state.iLevelCount; ++n) {
         if (n > 1) text += ' ';
-        text += state.LevelBuffer[3 * n - 2] + "[" + state.LevelBuffer[3 * n] + "]";
+        text += cells[3 * n - 2] + "[" + cells[3 * n] + "]";
     }
     return text;
 }
 
-std::string Descriptions(const RunState& state) {
+std::string Descriptions(const RunState& state, const BalancedCells& cells) {
     std::string text;
     for (int n = 1; n <= state.iLevelCount; ++n) {
         if (n > 1) text += '|';
-        text += state.LevelBuffer[3 * n - 1];
+        text += cells[3 * n - 1];
     }
     return text;
 }
@@ -70,12 +74,13 @@ struct Expected {
 // Balances every record in collection order and compares each with its expectation.
 void ExpectBalanced(RunState& state, const std::vector<Expected>& expected) {
     ASSERT_EQ(state.colChildParents.Count(), static_cast<int>(expected.size()));
+    BalancedCells cells(state);
     std::size_t i = 0;
     for (const auto& record : state.colChildParents) {
         const Expected& e = expected[i++];
         ASSERT_EQ(record->Child(), e.child);
-        const bool written = BalanceRecord(state, *record);
-        EXPECT_EQ(Levels(state), e.levels) << e.child;
+        const bool written = cells.Balance(*record);
+        EXPECT_EQ(Levels(state, cells), e.levels) << e.child;
         EXPECT_EQ(written, e.written) << e.child;
     }
 }
@@ -141,9 +146,11 @@ TEST(BalanceRecord, OneLevelShowsTheTopmostAncestor) {
 
 TEST(BalanceRecord, NoLevelsWritesNothingButStillDecides) {
     auto state = Hierarchy(0, false, kExample);
-    ASSERT_EQ(state->LevelBuffer.size(), 1u);
+    BalancedCells cells(*state);
+    ASSERT_EQ(cells.size(), 1u);
     ExpectBalanced(*state, {{"A", "", false}, {"B", "", false}, {"C", "", true}, {"D", "", true}});
-    EXPECT_EQ(state->LevelBuffer[0], "");
+    for (const auto& record : state->colChildParents) cells.Balance(*record);
+    EXPECT_EQ(cells[0], "");
 }
 
 TEST(BalanceRecord, TwoRecordsNamingEachOtherWalkTheFullLimit) {
@@ -164,16 +171,16 @@ TEST(BalanceRecord, ChainLongerThanTheWalkIsCut) {
     for (int i = 1; i < 400; ++i)
         rows.push_back({"N" + std::to_string(i), "N" + std::to_string(i - 1)});
     auto state = Hierarchy(302, false, rows);
+    BalancedCells cells(*state);
 
     const auto check = [&](int node, const std::string& top, const std::string& last3,
                            bool written) {
         SCOPED_TRACE("N" + std::to_string(node));
-        const bool answer = BalanceRecord(*state, *state->colChildParents.Item(node + 1));
+        const bool answer = cells.Balance(*state->colChildParents.Item(node + 1));
         EXPECT_EQ(answer, written);
-        EXPECT_EQ(state->LevelBuffer[1] + state->LevelBuffer[3], top);
+        EXPECT_EQ(cells[1] + cells[3], top);
         std::string tail;
-        for (int n = 300; n <= 302; ++n)
-            tail += state->LevelBuffer[3 * n - 2] + state->LevelBuffer[3 * n];
+        for (int n = 300; n <= 302; ++n) tail += cells[3 * n - 2] + cells[3 * n];
         EXPECT_EQ(tail, last3);
     };
     // Cut after 299 steps: the topmost ancestor reached is N100, and the pad stays " ".
@@ -205,9 +212,10 @@ TEST(BalanceRecord, ContextsSeparateTheHierarchies) {
 TEST(BalanceRecord, ContextParentOnlyElsewhereHasEmptyDescription) {
     const std::vector<Row> rows = {{"A", "", "top A", "K1"}, {"C", "A", "child C", "K2"}};
     auto state = Hierarchy(3, false, rows, {.description = true, .context = true});
-    BalanceRecord(*state, *state->colChildParents.Item(2));
-    EXPECT_EQ(Levels(*state), "A[ ] C[ ] C[?]");
-    EXPECT_EQ(Descriptions(*state), "|child C|child C");
+    BalancedCells cells(*state);
+    cells.Balance(*state->colChildParents.Item(2));
+    EXPECT_EQ(Levels(*state, cells), "A[ ] C[ ] C[?]");
+    EXPECT_EQ(Descriptions(*state, cells), "|child C|child C");
 }
 
 TEST(BalanceRecord, AContextWithALineBreakLooksAncestorsUpUnderTheWalkersContext) {
@@ -226,10 +234,11 @@ TEST(BalanceRecord, AContextWithALineBreakLooksAncestorsUpUnderTheWalkersContext
                                {"c", "Q[ ] c[ ] c[ ] c[?]", true},
                                {"W", "Q[ ] c[ ] W[ ] W[?]", true},
                            });
-    BalanceRecord(*state, *state->colChildParents.Item(3));
-    EXPECT_EQ(Descriptions(*state), "top S|dR|dW|dW");
-    BalanceRecord(*state, *state->colChildParents.Item(2));
-    EXPECT_EQ(Descriptions(*state), "|dR|dR|dR");
+    BalancedCells cells(*state);
+    cells.Balance(*state->colChildParents.Item(3));
+    EXPECT_EQ(Descriptions(*state, cells), "top S|dR|dW|dW");
+    cells.Balance(*state->colChildParents.Item(2));
+    EXPECT_EQ(Descriptions(*state, cells), "|dR|dR|dR");
 }
 
 TEST(BalanceRecord, TwoPartKeys) {
@@ -258,40 +267,43 @@ TEST(BalanceRecord, CommaIsAnOrdinaryCharacterOfSinglePartKeys) {
 TEST(BalanceRecord, DescriptionsAreRewrittenForEveryRecord) {
     const std::vector<Row> rows = {{"A", "", "dA"}, {"B", "A", "dB"}, {"D", "X", "dD"}};
     auto state = Hierarchy(4, true, rows, {.description = true});
-    BalanceRecord(*state, *state->colChildParents.Item(2));
-    EXPECT_EQ(Descriptions(*state), "dA|dB|dB|dB");
-    BalanceRecord(*state, *state->colChildParents.Item(3));
-    EXPECT_EQ(Descriptions(*state), "|dD|dD|dD");
-    BalanceRecord(*state, *state->colChildParents.Item(1));
-    EXPECT_EQ(Descriptions(*state), "dA|dA|dA|dA");
+    BalancedCells cells(*state);
+    cells.Balance(*state->colChildParents.Item(2));
+    EXPECT_EQ(Descriptions(*state, cells), "dA|dB|dB|dB");
+    cells.Balance(*state->colChildParents.Item(3));
+    EXPECT_EQ(Descriptions(*state, cells), "|dD|dD|dD");
+    cells.Balance(*state->colChildParents.Item(1));
+    EXPECT_EQ(Descriptions(*state, cells), "dA|dA|dA|dA");
 }
 
 TEST(BalanceRecord, WithoutDescriptionsNoDescriptionCellIsWritten) {
     auto state = Hierarchy(3, true, {{"A", "", "dA"}, {"B", "A", "dB"}});
-    for (int n = 1; n <= 3; ++n) state->LevelBuffer[3 * n - 1] = "untouched";
-    for (const auto& record : state->colChildParents) BalanceRecord(*state, *record);
-    EXPECT_EQ(Descriptions(*state), "untouched|untouched|untouched");
-    EXPECT_EQ(state->LevelBuffer[0], "");
+    BalancedCells cells(*state);
+    for (int n = 1; n <= 3; ++n) cells.Put(3 * n - 1, "untouched");
+    for (const auto& record : state->colChildParents) cells.Balance(*record);
+    EXPECT_EQ(Descriptions(*state, cells), "untouched|untouched|untouched");
+    EXPECT_EQ(cells[0], "");
 }
 
 TEST(BalanceRecord, LeavesTheHierarchyUnchanged) {
     auto state = Hierarchy(3, false, kExample);
     const auto children = state->dictChildren.size();
-    const auto parents = state->dictParents.size();
-    for (const auto& record : state->colChildParents) BalanceRecord(*state, *record);
+    const auto parents = ParentKeys(*state);
+    BalancedCells cells(*state);
+    for (const auto& record : state->colChildParents) cells.Balance(*record);
     EXPECT_EQ(state->dictChildren.size(), children);
-    EXPECT_EQ(state->dictParents.size(), parents);
+    EXPECT_EQ(ParentKeys(*state), parents);
     EXPECT_EQ(state->colChildParents.Item("D")->Parent(), "X");
 }
 
-TEST(RunState, AllocatesTheLevelCellsOnce) {
+TEST(RunState, CountsTheLevelCellsAndAllocatesThePathOnce) {
     struct Case {
         std::int16_t levels;
         std::size_t cells;
     } cases[] = {{0, 1}, {1, 4}, {4, 13}, {10922, 32767}};
     for (const auto& c : cases) {
         RunState state(c.levels, false);
-        EXPECT_EQ(state.LevelBuffer.size(), c.cells) << c.levels;
+        EXPECT_EQ(state.cells.Count(), c.cells) << c.levels;
         EXPECT_EQ(state.arrPath.size(), 300u);
     }
 }

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "conversion/AddSourceRow.h"
-#include "conversion/BalanceRecord.h"
+#include "conversion/BalancedCells.h"
 #include "conversion/HierarchyShape.h"
 #include "conversion/LinkParents.h"
 #include "conversion/LookupKeys.h"
+#include "conversion/ParentKeys.h"
 #include "conversion/RunState.h"
 #include "platform/Error.h"
 #include "platform/ExpectError.h"
@@ -21,7 +22,10 @@
 namespace levelizer {
 namespace {
 
-using testing::ExpectError;
+using testing::BalancedCells;
+using testing::ExpectInternalFault;
+using testing::IsParentKey;
+using testing::ParentKeys;
 
 struct Row {
     std::string child, parent, description, context;
@@ -109,11 +113,11 @@ std::vector<Row> Hierarchy(std::uint32_t seed, const ShapeCase& shape) {
 }
 
 std::string Balanced(RunState& state, const ChildParent& record) {
-    const bool written = BalanceRecord(state, record);
+    BalancedCells cells(state);
+    const bool written = cells.Balance(record);
     std::string text = written ? "written:" : "left out:";
     for (int n = 1; n <= state.iLevelCount; ++n)
-        text += " " + state.LevelBuffer[3 * n - 2] + "|" + state.LevelBuffer[3 * n - 1] + "[" +
-                state.LevelBuffer[3 * n] + "]";
+        text += " " + cells[3 * n - 2] + "|" + cells[3 * n - 1] + "[" + cells[3 * n] + "]";
     return text;
 }
 
@@ -172,34 +176,34 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     AddSourceRow(state, "C,3", "A,1", "", "");  //
     AddSourceRow(state, "C,3", "C,3", "", "");  // no record, but C,3 is a parent key
     LinkParents(state);
-    for (const char* key : {",Q", "B,1", "A,1", "C,3"})
-        EXPECT_TRUE(state.dictParents.contains(key)) << key;
-    EXPECT_FALSE(state.dictParents.contains(",q"));
-    EXPECT_EQ(state.dictParents.size(), 4u);
+    for (const char* key : {",Q", "B,1", "A,1", "C,3"}) EXPECT_TRUE(IsParentKey(state, key)) << key;
+    EXPECT_FALSE(IsParentKey(state, ",q"));
+    EXPECT_EQ(ParentKeys(state).size(), 4u);
     EXPECT_EQ(state.links.innerCount, 3);
     const HierarchyShape shape = MeasureHierarchyShape(state);
     EXPECT_EQ(shape.orphanParents, 1);  // B,1; the top's ",Q" is a record
-    EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item(",Q")));
-    EXPECT_EQ(
-        state.LevelBuffer[1] + state.LevelBuffer[3] + state.LevelBuffer[7] + state.LevelBuffer[9],
-        "B,1 ,Q ");  // ",Q" is inner: a blank on the level below its own
+    BalancedCells cells(state);
+    EXPECT_FALSE(cells.Balance(*state.colChildParents.Item(",Q")));
+    EXPECT_EQ(cells[1] + cells[3] + cells[7] + cells[9],
+              "B,1 ,Q ");  // ",Q" is inner: a blank on the level below its own
 }
 
 TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
     RunState state(3, false);
     AddSourceRow(state, "B", "A", "", "");
     LinkParents(state);
-    ASSERT_TRUE(BalanceRecord(state, *state.colChildParents.Item("B")));
-    EXPECT_EQ(state.LevelBuffer[1], "A");  // A is no record yet
+    BalancedCells cells(state);
+    ASSERT_TRUE(cells.Balance(*state.colChildParents.Item("B")));
+    EXPECT_EQ(cells[1], "A");  // A is no record yet
     AddSourceRow(state, "A", "R", "", "");
     AddSourceRow(state, "C", "B", "", "");  // B becomes inner
     LinkParents(state);
-    EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item("B")));
-    EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "RAB");
+    EXPECT_FALSE(cells.Balance(*state.colChildParents.Item("B")));
+    EXPECT_EQ(cells[1] + cells[4] + cells[7], "RAB");
 }
 
 // Links that miss rows entered since are refused rather than read beyond their end.
-TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
+TEST(ParentLinks, ReadingLinksThatMissRowsIsAnInternalFault) {
     RunState state(3, false);
     AddSourceRow(state, "A", "", "", "");
     for (bool linkedBefore : {false, true}) {
@@ -209,9 +213,10 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
             AddSourceRow(state, "B", "A", "", "");
         }
         const auto record = state.colChildParents.Item(1);
-        ExpectError(Error::kOutOfRange, [&] { BalanceRecord(state, *record); });
-        ExpectError(Error::kOutOfRange, [&] { state.dictParents.contains("A"); });
-        ExpectError(Error::kOutOfRange, [&] { MeasureHierarchyShape(state); });
+        BalancedCells cells(state);
+        ExpectInternalFault([&] { cells.Balance(*record); });
+        ExpectInternalFault([&] { ParentKeys(state); });
+        ExpectInternalFault([&] { MeasureHierarchyShape(state); });
     }
 }
 
@@ -224,19 +229,20 @@ TEST(ParentLinks, TextsSetAfterBalancingAreSeenByTheNextRecord) {
     AddSourceRow(state, "X", "", "other top", "");
     LinkParents(state);
     const auto c = state.colChildParents.Item("C");
-    BalanceRecord(state, *c);
-    EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "top|middle");
+    BalancedCells cells(state);
+    cells.Balance(*c);
+    EXPECT_EQ(cells[2] + "|" + cells[5], "top|middle");
     state.colChildParents.Item("A")->SetDescription("new top");
     LinkParents(state);
-    BalanceRecord(state, *c);
-    EXPECT_EQ(state.LevelBuffer[2] + "|" + state.LevelBuffer[5], "new top|middle");
+    cells.Balance(*c);
+    EXPECT_EQ(cells[2] + "|" + cells[5], "new top|middle");
     // A new parent key moves B, and C with it, under X.
     state.colChildParents.Item("B")->SetParent("X");
     LinkParents(state);
-    BalanceRecord(state, *c);
-    EXPECT_EQ(state.LevelBuffer[1] + state.LevelBuffer[4] + state.LevelBuffer[7], "XBC");
-    EXPECT_TRUE(state.dictParents.contains("X"));
-    EXPECT_FALSE(state.dictParents.contains("A"));
+    cells.Balance(*c);
+    EXPECT_EQ(cells[1] + cells[4] + cells[7], "XBC");
+    EXPECT_TRUE(IsParentKey(state, "X"));
+    EXPECT_FALSE(IsParentKey(state, "A"));
 }
 
 TEST(LookupKeys, KeysThatShareALongBeginningStayApart) {

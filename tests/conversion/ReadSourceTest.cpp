@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/BalanceRecord.h"
+#include "conversion/BalancedCells.h"
 #include "conversion/ParentKeys.h"
 #include "conversion/RunState.h"
 #include "database/TempSqliteDb.h"
@@ -232,7 +232,7 @@ TEST(ReadSource, EmptySourceReadsNothing) {
     auto connection = db.Connect();
     EXPECT_EQ(ReadSource(state, *connection, AsRun({})), SourceOutcome::EmptySource);
     EXPECT_EQ(state.colChildParents.Count(), 0);
-    EXPECT_TRUE(state.dictParents.empty());
+    EXPECT_TRUE(ParentKeys(state).empty());
     // The reader is closed: the same connection can write to the table and read it again.
     db.Exec("INSERT INTO Src VALUES ('A', NULL)");
     EXPECT_EQ(ReadSource(state, *connection, AsRun({})), SourceOutcome::RowsRead);
@@ -243,7 +243,7 @@ TEST(ReadSource, ErrorsThatEndTheRun) {
         const char* what;
         std::vector<std::string> rows;  // values of (Code, Sub, ParentCode, PSub, Name, Ctx)
         Settings settings;
-        int number;
+        ErrorNumber number;
         std::vector<std::string> named;  // texts the message must hold
     } cases[] = {
         {"duplicate child key, case ignored",
@@ -345,10 +345,10 @@ TEST(ReadSource, ReadHierarchyBalancesAsTheWorkedExample) {
     RunState state(4, false);
     ASSERT_EQ(Read(db, state), SourceOutcome::RowsRead);
     std::vector<std::string> rows;
+    testing::BalancedCells cells(state);
     for (const auto& record : state.colChildParents) {
-        std::string row = BalanceRecord(state, *record) ? "yes" : "no";
-        for (int n = 1; n <= 4; ++n)
-            row += " " + state.LevelBuffer[3 * n - 2] + "[" + state.LevelBuffer[3 * n] + "]";
+        std::string row = cells.Balance(*record) ? "yes" : "no";
+        for (int n = 1; n <= 4; ++n) row += " " + cells[3 * n - 2] + "[" + cells[3 * n] + "]";
         rows.push_back(row);
     }
     EXPECT_EQ(rows,

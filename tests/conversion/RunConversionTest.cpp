@@ -167,6 +167,7 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
         const char* log;
         std::size_t boxes;
         std::vector<TempSqliteDb::Row> rows;  // what stays in the output table
+        const char* inBox = "";               // what the box says, when there is one
     } cases[] = {
         {"missing database file",
          {},
@@ -180,13 +181,20 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
          "The file main.Src does not contain any records!",
          0,
          {}},
-        {"output table that does not exist", {kSource[0], kSource[1]}, [](TrialRun&) {}, "", 1, {}},
+        {"output table that does not exist",
+         {kSource[0], kSource[1]},
+         [](TrialRun&) {},
+         "",
+         1,
+         {},
+         "no such table: Dst"},
         {"failed insert of a top record",
          {kSource[0], kSource[1], OutputTable("CHECK (Code <> 'A')")},
          [](TrialRun& r) { r.IncludeParents = true; },
          "Record could not be inserted!",
          1,
-         {}},
+         {},
+         "CHECK constraint failed"},
         {"failed insert of another record, after a row that stays",
          {kSource[0], kSource[1], OutputTable("CHECK (Code <> 'D')")},
          [](TrialRun& r) {
@@ -195,7 +203,8 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
          },
          "Record could not be inserted! Code'ParentCode ",
          1,
-         {{"C"}}},
+         {{"C"}},
+         "CHECK constraint failed"},
         // Far into the run the balancing is blocks of rows ahead of the writing: the record
         // refused is the one named (the only one without parent), and exactly the rows before
         // it stay.
@@ -204,7 +213,8 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
          [](TrialRun&) {},
          "Record could not be inserted!",
          1,
-         Codes(1, 29999)},
+         Codes(1, 29999),
+         "CHECK constraint failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,7 +228,11 @@ TEST(RunConversion, ReportedFailuresLeaveFailureAndOneMessage) {
         EXPECT_EQ(run.Log(), c.log);
         EXPECT_EQ(ui->pointerChanges, (std::vector<bool>{true, false}));
         EXPECT_EQ(ui->messages.size(), c.boxes);
-        for (const auto& box : ui->messages) EXPECT_EQ(box.caption, "Levelizer");
+        for (const auto& box : ui->messages) {
+            EXPECT_EQ(box.caption, "Levelizer");
+            EXPECT_EQ(box.icon, MessageIcon::Critical);
+            EXPECT_THAT(box.text, ::testing::HasSubstr(c.inBox));
+        }
         if (!c.statements.empty() && c.statements.back().starts_with("CREATE TABLE Dst")) {
             EXPECT_EQ(run.Rows("Code"), c.rows);
         }
@@ -232,7 +246,7 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
         const char* what;
         std::vector<std::string> statements;
         void (*change)(TrialRun&);
-        int error;
+        ErrorNumber error;
     } cases[] = {
         {"a depth whose cell count overflows",
          {},

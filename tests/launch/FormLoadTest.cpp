@@ -115,7 +115,7 @@ TEST_F(FormLoad, OnlyARunThatSucceededEndsWithStatusZero) {
 TEST_F(FormLoad, SettingsLeftOutAreNamedByTheirSwitches) {
     struct Case {
         std::string switches;
-        int number;
+        ErrorNumber number;
         std::string text;
     } cases[] = {
         {"/i Src /o Dst /n 1 /l 3 /c C /p P /S sqlite /D h.db /T 1", Error::kFileAccess,
@@ -180,7 +180,7 @@ TEST_F(FormLoad, WrongArgumentsComeBeforeTheStartupMessage) {
 TEST_F(FormLoad, GatheringFailureStopsWithItsKindAndNoRun) {
     struct Case {
         const char* switches;
-        int number;
+        ErrorNumber number;
     } cases[] = {
         {"/i Src", Error::kTypeMismatch},           // n, l and T missing
         {"/n True /T True", Error::kTypeMismatch},  // l missing: empty depth

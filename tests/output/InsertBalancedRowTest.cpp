@@ -3,18 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "database/NullValue.h"
 #include "database/TempSqliteDb.h"
+#include "output/BalancedRowWriter.h"
 #include "output/OutputTestSupport.h"
+#include "platform/InternalFault.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
 namespace {
 
+using testing::BalancedRowWriter;
 using testing::CreateTable;
 using ::testing::HasSubstr;
 using testing::InsertSettings;
@@ -36,37 +41,47 @@ public:
           layout_(settings.Layout()),
           db_({CreateTable("Dst", columns, constraints)}),
           cn_(db_.Connect()) {
-        ScopedRecordingUserInterface ui;
         InsertCommand prepared = PrepareWithPlan(*cn_, s_);
         cmd_ = std::move(prepared.command);
         plan_ = std::move(prepared.plan);
-        if (!cmd_)
-            throw std::runtime_error("the command was not prepared: " + ui->messages[0].text);
-        levelBuffer_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
+        if (!cmd_) throw std::runtime_error("the command was not prepared: " + prepared.failure);
+        writer_.emplace(*cmd_, plan_, layout_);
+        levelCells_.assign(3 * static_cast<std::size_t>(std::max<int>(s_.levels, 0)) + 1, "");
     }
 
-    // LevelBuffer cells 1.. in order (cell 0 stays empty).
+    // The level cells 1.. in order (cell 0 stays empty).
     void SetLevels(const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) levelBuffer_.at(i + 1) = cells[i];
+        for (std::size_t i = 0; i < cells.size(); ++i) levelCells_.at(i + 1) = cells[i];
     }
-    std::vector<std::string>& LevelBuffer() { return levelBuffer_; }
+    std::vector<std::string>& LevelCells() { return levelCells_; }
 
-    // The filler is as long as the parent column is wide: `fillLength` stands for that width,
-    // and `parentType` for the parent field's type.
+    // Writes the row with the level cells as they are now, and sends it: true when it went in,
+    // else Refusal() says why. Rows are tagged 1, 2, ... in the order written. The filler is as
+    // long as the parent column is wide: `fillLength` stands for that width, and `parentType`
+    // for the parent field's type.
     bool Insert(const Row& row, std::int16_t fillLength,
                 database::DataType parentType = database::adVarChar) {
         layout_.fields.parent1 = {parentType, fillLength};
-        return InsertBalancedRow(*cmd_, plan_, layout_,
-                                 {row.child, row.parent, row.description, row.context},
-                                 levelBuffer_);
+        // The texts stay with the table until the rows have been sent.
+        const Row& kept = rows_.emplace_back(row);
+        const std::vector<std::string>& levels = levelRows_.emplace_back(levelCells_);
+        const std::vector<std::string_view> cells(levels.begin(), levels.end());
+        ++tag_;
+        refusal_ =
+            writer_->Write({kept.child, kept.parent, kept.description, kept.context}, cells, tag_);
+        if (!refusal_) refusal_ = FlushBalancedRows(*cmd_);
+        return !refusal_;
     }
+    const std::optional<RefusedRow>& Refusal() const { return refusal_; }
 
-    // What each parameter holds after the last call, by name; "<NULL>" for NULL.
+    // What the last row gave each parameter, by name; "<NULL>" for NULL.
     std::map<std::string, std::string> Values() {
         std::map<std::string, std::string> values;
+        const auto row = writer_->LastValues();
         for (std::size_t i = 0; i < cmd_->Parameters().Count(); ++i) {
-            const database::Parameter& p = cmd_->Parameters().Item(i);
-            values[p.Name] = p.IsNull ? "<NULL>" : p.Value;
+            const std::string_view value = row[i];
+            values[cmd_->Parameters().Item(i).Name] =
+                database::IsNullValue(value) ? "<NULL>" : std::string(value);
         }
         return values;
     }
@@ -87,8 +102,13 @@ private:
     TempSqliteDb db_;
     std::unique_ptr<database::Connection> cn_;
     std::unique_ptr<database::Command> cmd_;
-    std::vector<std::string> levelBuffer_;
+    std::vector<std::string> levelCells_;
     InsertPlan plan_;
+    std::optional<BalancedRowWriter> writer_;
+    std::deque<Row> rows_;
+    std::deque<std::vector<std::string>> levelRows_;
+    std::int64_t tag_ = 0;
+    std::optional<RefusedRow> refusal_;
 };
 
 const std::vector<std::string> kSinglePartColumns = {
@@ -101,7 +121,7 @@ InsertSettings SinglePartWithEverything() {
     return s;
 }
 
-TEST(InsertBalancedRow, AssignsEveryParameterFromTheRowAndTheLevelBuffer) {
+TEST(InsertBalancedRow, GivesEveryParameterItsValueFromTheRowAndTheLevelCells) {
     OutputTable out(SinglePartWithEverything(), kSinglePartColumns);
     out.SetLevels({"A", "Top", " ", "B", "Middle", " ", "C", "Own", "?"});
     ASSERT_TRUE(out.Insert({"C", "B", "Own", "X1"}, 4));
@@ -240,10 +260,11 @@ TEST(InsertBalancedRow, TwoPartValueWithoutSecondPieceFails) {
         ScopedRecordingUserInterface ui;
         out.SetLevels({c.level1, "", " ", "", "", "?"});
         EXPECT_FALSE(out.Insert({c.child, c.parent, "", ""}, 4));
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
-        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
-        EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+        ASSERT_TRUE(out.Refusal());
+        EXPECT_THAT(out.Refusal()->text, HasSubstr(c.inMessage));
+        EXPECT_EQ(out.Refusal()->record, &c - cases + 1);
+        // The run shows the refusal; the output only hands it back.
+        EXPECT_TRUE(ui->messages.empty());
     }
     EXPECT_TRUE(out.Rows().empty());
 }
@@ -257,8 +278,8 @@ TEST(InsertBalancedRow, OneLevelWritesOnlyTheKeysAndCellThree) {
     EXPECT_EQ(out.Rows(), (std::vector<TempSqliteDb::Row>{{"C", "__", " "}}));
 }
 
-// The database's own text reaches the box; the rows before the failing one stay.
-TEST(InsertBalancedRow, DatabaseRefusalShowsItsTextAndKeepsEarlierRows) {
+// The database's own text comes back with the refused row; the rows before it stay.
+TEST(InsertBalancedRow, DatabaseRefusalGivesItsTextAndKeepsEarlierRows) {
     InsertSettings s;
     s.levels = 1;
     OutputTable out(s, {"Code", "ParentCode", "Child_Prefix"}, "UNIQUE (\"Code\")");
@@ -267,77 +288,66 @@ TEST(InsertBalancedRow, DatabaseRefusalShowsItsTextAndKeepsEarlierRows) {
     ASSERT_TRUE(out.Insert({"A", "", "", ""}, 1));
     ASSERT_TRUE(out.Insert({"B", "A", "", ""}, 1));
     EXPECT_FALSE(out.Insert({"A", "B", "", ""}, 1));
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_THAT(ui->messages[0].text, HasSubstr("UNIQUE constraint failed"));
+    ASSERT_TRUE(out.Refusal());
+    EXPECT_EQ(out.Refusal()->record, 3);
+    EXPECT_THAT(out.Refusal()->text, HasSubstr("UNIQUE constraint failed"));
+    EXPECT_TRUE(ui->messages.empty());
     EXPECT_EQ(out.Rows("SELECT Code, ParentCode FROM Dst"),
               (std::vector<TempSqliteDb::Row>{{"A", "_"}, {"B", "A"}}));
 }
 
-TEST(InsertBalancedRow, SettingsTheCommandDoesNotKnowFail) {
-    struct Case {
-        const char* what;
-        void (*change)(InsertSettings&);
-        const char* inMessage;
-    } cases[] = {
-        {"a parent column the command lacks", [](InsertSettings& s) { s.parentColumn = "Other"; },
-         "Other"},
-        {"descriptions the command was not made with",
-         [](InsertSettings& s) { s.description = true; }, "Name"},
-        {"more levels than the command has", [](InsertSettings& s) { s.levels = 3; }, "Level_2"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        InsertSettings prepared;
-        prepared.levels = 2;
-        TempSqliteDb db(
-            {CreateTable("Dst", {"Code", "ParentCode", "Level_1", "Prefix_1", "Child_Prefix"})});
-        auto cn = db.Connect();
-        auto cmd = Prepare(*cn, prepared);
-        ASSERT_NE(cmd, nullptr);
-        InsertSettings used = prepared;
-        c.change(used);
-        const std::vector<std::string> cells(10, " ");
-        ScopedRecordingUserInterface ui;
-        EXPECT_FALSE(InsertBalancedRow(*cmd, used.Layout(), {"C", "P", "", ""}, cells));
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
+// The run always lays a row out from as many cells as its levels have: fewer are the
+// program's own fault, never a refused row.
+TEST(InsertBalancedRow, TooFewLevelCellsAreAnInternalFault) {
+    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
+                                       "Prefix_2", "Child_Prefix"});
+    out.LevelCells().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
+    try {
+        out.Insert({"C", "P", "", ""}, 1);
+        ADD_FAILURE() << "no fault";
+    } catch (const InternalFault& fault) {
+        EXPECT_THAT(fault.what(), HasSubstr("no cell 9"));
     }
 }
 
-TEST(InsertBalancedRow, LevelBufferTooShortFails) {
-    OutputTable out(InsertSettings{}, {"Code", "ParentCode", "Level_1", "Prefix_1", "Level_2",
-                                       "Prefix_2", "Child_Prefix"});
-    out.LevelBuffer().resize(9);  // cells 0 to 8: no cell 9 for Child_Prefix
-    ScopedRecordingUserInterface ui;
-    EXPECT_FALSE(out.Insert({"C", "P", "", ""}, 1));
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_THAT(ui->messages[0].text, HasSubstr("no cell 9"));
-}
-
-// Each command has its plan: a command built by hand with the same names in another order gets
-// the row at its own parameter positions.
-TEST(InsertBalancedRow, PlanFollowsTheCommandItIsGiven) {
+// Each command has its plan: commands prepared for layouts with other columns get the row at
+// their own parameter positions.
+TEST(InsertBalancedRow, PlanFollowsTheCommandItWasPreparedWith) {
     InsertSettings s;
     s.levels = 1;
+    InsertSettings described = s;
+    described.table = "Other";
+    described.description = true;
     const OutputLayout layout = s.Layout();
+    const OutputLayout describedLayout = described.Layout();
     TempSqliteDb db({"CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Child_Prefix TEXT)",
-                     "CREATE TABLE Other (Child_Prefix TEXT, ParentCode TEXT, Code TEXT)"});
+                     "CREATE TABLE Other (Child_Prefix TEXT, Name TEXT, ParentCode TEXT, "
+                     "Code TEXT)"});
     auto cn = db.Connect();
     InsertCommand first = PrepareWithPlan(*cn, s);
-    database::Command second;
-    second.SetActiveConnection(*cn);
-    second.CommandText = "INSERT INTO Other (Child_Prefix, ParentCode, Code) VALUES (?,?,?)";
-    for (const char* name : {"Child_Prefix", "ParentCode", "Code"})
-        second.Parameters().Append(
-            database::Command::CreateParameter(name, database::adVarChar, 10));
-    const std::vector<std::string> cells = {"", "", "", "?"};
-    ASSERT_TRUE(InsertBalancedRow(*first.command, first.plan, layout, {"A", "P", "", ""}, cells));
-    ASSERT_TRUE(InsertBalancedRow(second, FindInsertPlan(second, layout), layout,
-                                  {"B", "P", "", ""}, cells));
-    EXPECT_EQ(ParameterNames(second),
-              (std::vector<std::string>{"Child_Prefix", "ParentCode", "Code"}));
-    EXPECT_EQ(second.Parameters().Item(0).Value, "?");
-    EXPECT_EQ(second.Parameters().Item(2).Value, "B");
+    InsertCommand second = PrepareWithPlan(*cn, described);
+    ASSERT_NE(first.command, nullptr);
+    ASSERT_NE(second.command, nullptr);
+    const std::vector<std::string_view> cells = {"", "", "", "?"};
+    BalancedRowWriter firstWriter(*first.command, first.plan, layout);
+    BalancedRowWriter secondWriter(*second.command, second.plan, describedLayout);
+    ASSERT_EQ(firstWriter.Write({"A", "P", "", ""}, cells, 1), std::nullopt);
+    ASSERT_EQ(secondWriter.Write({"B", "P", "dB", ""}, cells, 1), std::nullopt);
+    EXPECT_EQ(ParameterNames(*second.command),
+              (std::vector<std::string>{"Code", "ParentCode", "Name", "Child_Prefix"}));
+    EXPECT_EQ(std::vector<std::string_view>(firstWriter.LastValues().begin(),
+                                            firstWriter.LastValues().end()),
+              (std::vector<std::string_view>{"A", "P", "?"}));
+    EXPECT_EQ(std::vector<std::string_view>(secondWriter.LastValues().begin(),
+                                            secondWriter.LastValues().end()),
+              (std::vector<std::string_view>{"B", "P", "dB", "?"}));
+    first.command.reset();
+    second.command.reset();
+    cn->Close();
+    EXPECT_EQ(db.Query("SELECT Code, ParentCode, Child_Prefix FROM Dst"),
+              (std::vector<TempSqliteDb::Row>{{"A", "P", "?"}}));
+    EXPECT_EQ(db.Query("SELECT Code, Name, Child_Prefix FROM Other"),
+              (std::vector<TempSqliteDb::Row>{{"B", "dB", "?"}}));
 }
 
 }  // namespace

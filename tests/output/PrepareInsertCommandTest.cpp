@@ -226,8 +226,8 @@ TEST(PrepareInsertCommand, TwoPartSettingWithABlankAfterTheCommaNamesTheSameColu
     EXPECT_EQ(cmd->Parameters().Item(1).Name, " Sub");
 }
 
-// Every failure ends in one box captioned with the application title and no command.
-TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
+// Every failure gives no command and the error's text, and shows nothing.
+TEST(PrepareInsertCommand, FailureGivesItsTextAndNoCommand) {
     struct Case {
         const char* what;
         void (*change)(InsertSettings&);
@@ -240,6 +240,10 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
          "Nowhere"},
         {"an output table without a column of the layout", [](InsertSettings& s) { s.levels = 4; },
          "Level_3"},
+        {"a parent column the output table lacks",
+         [](InsertSettings& s) { s.parentColumn = "Other"; }, "Other"},
+        {"descriptions the output table has no column for",
+         [](InsertSettings& s) { s.description = true; }, "Name"},
         {"more columns than a 16-bit count holds",
          [](InsertSettings& s) {
              s.description = true;
@@ -257,11 +261,11 @@ TEST(PrepareInsertCommand, FailureShowsTheErrorAndGivesNoCommand) {
         ScopedRecordingUserInterface ui;
         InsertSettings s;
         c.change(s);
-        EXPECT_EQ(Prepare(*cn, s), nullptr);
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.inMessage));
-        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
-        EXPECT_EQ(ui->messages[0].icon, MessageIcon::Critical);
+        const InsertCommand prepared = PrepareWithPlan(*cn, s);
+        EXPECT_EQ(prepared.command, nullptr);
+        EXPECT_THAT(prepared.failure, HasSubstr(c.inMessage));
+        // The run shows the failure; the output only hands it back.
+        EXPECT_TRUE(ui->messages.empty());
     }
 }
 

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/InternalFault.h"
 
 namespace levelizer::testing {
 
 // The error's text, or "" when no Error came (the failure is recorded then).
 template <typename Call>
-std::string ExpectError(int number, Call&& call) {
+std::string ExpectError(ErrorNumber number, Call&& call) {
     try {
         call();
     } catch (const Error& error) {
@@ -24,6 +25,18 @@ std::string ExpectError(int number, Call&& call) {
         return error.Text();
     }
     ADD_FAILURE() << "no error " << number;
+    return {};
+}
+
+// The same for a fault of the program itself, which carries no number.
+template <typename Call>
+std::string ExpectInternalFault(Call&& call) {
+    try {
+        call();
+    } catch (const InternalFault& fault) {
+        return fault.what();
+    }
+    ADD_FAILURE() << "no internal fault";
     return {};
 }
 

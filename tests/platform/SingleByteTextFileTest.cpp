@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/Error.h"
@@ -123,14 +124,14 @@ TEST_F(TextFileFolder, PathsThatCannotBeOpenedAreError75NamingThePath) {
 
 // Folder permissions and giving up root are POSIX things.
 #ifndef _WIN32
-// Returns the error number that writing into a folder without write permission raises, or 0.
-int ErrorNumberWritingInto(const std::string& path) {
+// Returns the error number that writing into a folder without write permission raises, if any.
+std::optional<ErrorNumber> ErrorNumberWritingInto(const std::string& path) {
     try {
         WriteWholeTextFile(path, "FAILURE");
     } catch (const Error& e) {
         return e.Number();
     }
-    return 0;
+    return std::nullopt;
 }
 
 TEST_F(TextFileFolder, FolderWithoutWritePermission) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Error.h"
@@ -10,13 +11,14 @@
 namespace levelizer {
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& action) {
+// The number of the error the action raises; none when it raises none.
+std::optional<ErrorNumber> ErrorNumberOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
         return e.Number();
     }
-    return 0;
+    return std::nullopt;
 }
 
 TEST(BooleanText, WordsInAnyCaseAndNumbers) {
@@ -110,7 +112,7 @@ TEST(DepthText, NumberPlusOneRoundedHalfToEven) {
 TEST(DepthText, OverflowAndTypeMismatch) {
     struct Case {
         std::string text;
-        int number;
+        ErrorNumber number;
     } cases[] = {
         {"32767", Error::kOverflow},
         {"32766.5", Error::kOverflow},  // 32767.5 rounds to the even 32768

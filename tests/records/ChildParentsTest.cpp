@@ -78,11 +78,10 @@ TEST(ChildParents, SerialsNumberTheRecordsInTheOrderTheyWereAdded) {
     records.Add("A", "", "", "", "a");
     auto b = records.Add("B", "", "", "");
     records.Add("C", "", "", "", "c");
-    records.Remove(1);
     EXPECT_EQ(records.Serials(), 3);
     EXPECT_EQ(records.SerialOf(*b), 1);
     EXPECT_EQ(records.SerialOf(*records.Item("c")), 2);
-    EXPECT_EQ(records.BySerial(0).Child(), "A");  // removed, but still there for its holders
+    EXPECT_EQ(records.BySerial(0).Child(), "A");
     EXPECT_EQ(records.ItemBySerial(1), b);
 
     ChildParents other;
@@ -181,22 +180,19 @@ TEST(ChildParents, DuplicateKeyLeavesCollectionUnchanged) {
     EXPECT_EQ(records.Item(2)->Child(), "C");
 }
 
-TEST(ChildParents, ItemAndRemoveRefuseUnknownKeysAndPositions) {
+TEST(ChildParents, ItemRefusesUnknownKeysAndPositions) {
     ChildParents records;
     records.Add("A", "", "", "", "a");
     records.Add("B", "", "", "", "b");
     struct Case {
         const char* what;
-        int number;
+        ErrorNumber number;
         std::function<void()> call;
     } cases[] = {
         {"Item(0)", Error::kOutOfRange, [&] { records.Item(0); }},
         {"Item(Count+1)", Error::kOutOfRange, [&] { records.Item(3); }},
         {"Item(-1)", Error::kOutOfRange, [&] { records.Item(-1); }},
         {"Item(unknown)", Error::kInvalidArgument, [&] { records.Item("zz"); }},
-        {"Remove(0)", Error::kOutOfRange, [&] { records.Remove(0); }},
-        {"Remove(Count+1)", Error::kOutOfRange, [&] { records.Remove(3); }},
-        {"Remove(unknown)", Error::kInvalidArgument, [&] { records.Remove("zz"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,42 +203,6 @@ TEST(ChildParents, ItemAndRemoveRefuseUnknownKeysAndPositions) {
     }
     EXPECT_NE(ExpectError(Error::kInvalidArgument, [&] { records.Item("zz"); }).find("'zz'"),
               std::string::npos);
-}
-
-TEST(ChildParents, RemoveMovesLaterEntriesUpAndKeepsKeysRight) {
-    ChildParents records;
-    records.Add("A", "", "", "", "a");
-    records.Add("B", "", "", "", "b");
-    records.Add("N", "", "", "");  // no key
-    records.Add("C", "", "", "", "c");
-    records.Add("D", "", "", "", "d");
-
-    records.Remove(1);
-    EXPECT_EQ(records.Count(), 4);
-    EXPECT_EQ(records.Item(1)->Child(), "B");
-    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "C", "D"}));
-    ExpectError(Error::kInvalidArgument, [&] { records.Item("a"); });
-
-    records.Remove("C");
-    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "N", "D"}));
-    EXPECT_EQ(records.Item("d")->Child(), "D");
-    EXPECT_EQ(records.Item("b")->Child(), "B");
-
-    records.Remove(2);  // the entry without a key
-    EXPECT_EQ(Children(records), (std::vector<std::string>{"B", "D"}));
-    EXPECT_EQ(records.Item("D"), records.Item(2));
-
-    // A removed key may be added again; it goes to the end.
-    records.Add("A2", "", "", "", "A");
-    EXPECT_EQ(records.Item("a"), records.Item(3));
-}
-
-TEST(ChildParents, RecordOutlivesItsRemovalWhileHeld) {
-    ChildParents records;
-    auto held = records.Add("A", "P", "", "", "a");
-    records.Remove("a");
-    EXPECT_EQ(records.Count(), 0);
-    EXPECT_EQ(held->Parent(), "P");
 }
 
 TEST(ChildParents, ManyKeysStayFindable) {

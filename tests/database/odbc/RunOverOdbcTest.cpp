@@ -18,13 +18,16 @@
 #include "database/Connection.h"
 #include "database/TempSqliteDb.h"
 #include "database/odbc/OdbcTestEnvironment.h"
+#include "output/BalancedRowWriter.h"
 #include "output/InsertBalancedRow.h"
+#include "output/PrepareInsertCommand.h"
 #include "platform/Error.h"
 #include "platform/RecordingUserInterface.h"
 
 namespace levelizer {
 namespace {
 
+using testing::BalancedRowWriter;
 using ::testing::HasSubstr;
 using testing::TempSqliteDb;
 using Row = TempSqliteDb::Row;
@@ -161,7 +164,7 @@ struct RoadOutcome {
     std::optional<std::string> status;
     std::optional<std::string> log;
     std::vector<Row> rows;
-    int error = 0;
+    std::optional<ErrorNumber> error;
     bool operator==(const RoadOutcome&) const = default;
 };
 
@@ -177,7 +180,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
         const char* parent;
         const char* description;
         const char* status;
-        int error;                          // the error that ends the run; 0: none
+        std::optional<ErrorNumber> error;   // the error that ends the run, if one does
         std::optional<std::string> filler;  // the first row's parent column, after SUCCESS
     };
     // Character keys `width` wide (0: of no declared length), a top record by NULL and one by
@@ -195,7 +198,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
                     "Parent",
                     "",
                     "SUCCESS",
-                    0,
+                    std::nullopt,
                     std::string(static_cast<std::size_t>(width), '_')};
     };
     const Case cases[] = {
@@ -208,7 +211,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"integer keys into text columns",
          {"CREATE TABLE Src (Id BIGINT, Boss BIGINT)",
@@ -219,7 +222,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"date keys",
          {"CREATE TABLE Src (Day DATE, Prev DATE)",
@@ -230,7 +233,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Prev",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"two-part keys, the first part an integer",
          {"CREATE TABLE Src (Co INTEGER, Sub "
@@ -243,7 +246,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "PCo,PSub",
          "",
          "SUCCESS",
-         0,
+         std::nullopt,
          std::nullopt},
         {"a parent column that takes no NULL",
          {"CREATE TABLE Src (Id INTEGER, Boss INTEGER)", "INSERT INTO Src VALUES (1, NULL), (2, 1)",
@@ -253,7 +256,7 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
          "Boss",
          "",
          "FAILURE",
-         0,
+         std::nullopt,
          std::nullopt},
         WideKeys("keys of 255 characters", "VARCHAR(255)", "VARCHAR(255)", 255),
         WideKeys("keys of 256 characters", "VARCHAR(256)", "VARCHAR(256)", 256),
@@ -315,7 +318,7 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
     struct Case {
         const char* what;
         const char* secondChild;
-        std::int64_t failedRow;
+        std::int64_t refusedRecord;
         const char* text;
         std::vector<Row> rows;
     } cases[] = {
@@ -333,32 +336,29 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
              " Child_Prefix TEXT, UNIQUE (Code, Code2))"});
         database::Connection cn;
         cn.Open({.server = DataSourceFor(db)});
-        database::Command cmd;
-        cmd.SetActiveConnection(cn);
-        cmd.CommandText = "INSERT INTO Dst VALUES (?, ?, ?, ?, ?)";
-        for (const char* name : {"Code", "Code2", "Par", "Par2", "Child_Prefix"})
-            cmd.Parameters().Append(
-                database::Command::CreateParameter(name, database::adVarChar, 10));
-        const std::vector<std::string> cells = {"", "", "", "?"};
-        SourceFields fields;
-        fields.parent1.size = 1;  // the filler of a row without parent
+        const std::vector<std::string_view> cells = {"", "", "", "?"};
+        const FieldType text = {database::adVarChar, 10};
+        const SourceFields fields = {
+            .child1 = text, .child2 = text, .parent1 = text, .parent2 = text};
         const OutputLayout layout({"Code,Code2", "Par,Par2", "", ""}, fields, LevelCells(1));
-        const InsertPlan plan = FindInsertPlan(cmd, layout);
-        std::int64_t failedRow = 0;
-        auto insert = [&](const char* child, std::int64_t tag) {
-            return InsertBalancedRow(cmd, plan, layout, {child, "P,1", "", ""}, cells, tag,
-                                     failedRow);
-        };
         ScopedRecordingUserInterface ui;
-        ASSERT_TRUE(insert("A,1", 1));
-        ASSERT_TRUE(insert(c.secondChild, 2));
-        EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());  // both kept for the batch
-        EXPECT_FALSE(insert("C", 3));  // a two-part key without its second part
-        EXPECT_EQ(failedRow, c.failedRow);
-        ASSERT_EQ(ui->messages.size(), 1u);
-        EXPECT_EQ(ui->messages[0].caption, "Levelizer");
-        EXPECT_THAT(ui->messages[0].text, HasSubstr(c.text));
-        EXPECT_TRUE(FlushBalancedRows(cmd, failedRow));  // nothing is left to send
+        InsertCommand insertCommand = PrepareInsertCommand(cn, "Dst", layout);
+        ASSERT_NE(insertCommand.command, nullptr);
+        database::Command& cmd = *insertCommand.command;
+        BalancedRowWriter writer(cmd, insertCommand.plan, layout);
+        auto insert = [&](const char* child, std::int64_t tag) {
+            return writer.Write({child, "P,1", "", ""}, cells, tag);
+        };
+        ASSERT_EQ(insert("A,1", 1), std::nullopt);
+        ASSERT_EQ(insert(c.secondChild, 2), std::nullopt);
+        EXPECT_TRUE(db.Query("SELECT Code FROM Dst").empty());     // both kept for the batch
+        const std::optional<RefusedRow> refused = insert("C", 3);  // no second key part
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->record, c.refusedRecord);
+        EXPECT_THAT(refused->text, HasSubstr(c.text));
+        // The run shows the refusal; the output only hands it back.
+        EXPECT_TRUE(ui->messages.empty());
+        EXPECT_EQ(FlushBalancedRows(cmd), std::nullopt);  // nothing is left to send
         EXPECT_EQ(db.Query("SELECT Code FROM Dst ORDER BY rowid"), c.rows);
     }
 }

@@ -47,7 +47,7 @@ Error RefusedOpen(const std::function<void(ConnectionSettings&)>& configure) {
         return error;
     }
     ADD_FAILURE() << "the listener refuses every login, yet the connection opened";
-    return Error(0, "");
+    return Error(Error::kInvalidArgument, "the connection opened");
 }
 
 // A trusted login to `dataSource` with a login timeout of one second, for the tests whose
