@@ -74,7 +74,7 @@ InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& 
         // Prepared now, and then run for every row: a missing table or column ends the run as a
         // command that could not be prepared, not as a failed record.
         command->Prepare();
-        return {std::move(command), std::move(plan)};
+        return {std::move(command), std::move(plan), {}};
     } catch (const InternalFault&) {
         throw;
     } catch (const std::exception& e) {

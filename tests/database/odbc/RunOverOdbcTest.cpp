@@ -337,9 +337,8 @@ TEST(RunOverOdbc, LocalFailureAfterAKeptRowTheDatabaseRefuses) {
         database::Connection cn;
         cn.Open({.server = DataSourceFor(db)});
         const std::vector<std::string_view> cells = {"", "", "", "?"};
-        const FieldType text = {database::adVarChar, 10};
-        const SourceFields fields = {
-            .child1 = text, .child2 = text, .parent1 = text, .parent2 = text};
+        SourceFields fields;
+        fields.child1 = fields.child2 = fields.parent1 = fields.parent2 = {database::adVarChar, 10};
         const OutputLayout layout({"Code,Code2", "Par,Par2", "", ""}, fields, LevelCells(1));
         ScopedRecordingUserInterface ui;
         InsertCommand insertCommand = PrepareInsertCommand(cn, "Dst", layout);
