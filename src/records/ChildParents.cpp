@@ -77,7 +77,7 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         store_->blocks.reserve(store_->blocks.size() + 1);
         store_->blocks.push_back(std::make_unique<ChildParent[]>(std::size_t{1} << kBlockShift));
     }
-    if (order_.size() == order_.capacity())
+    if (positionsKept_ && order_.size() == order_.capacity())
         order_.reserve(std::max<std::size_t>(16, 2 * order_.size()));
     char* block = store_->texts.Allocate(total);
     if (!sKey.empty()) byKey_.Add(hash, serial);
@@ -92,7 +92,7 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     record.texts_ = block;
     if (keyIsChild) record.sizes_[ChildParent::kKey] = ChildParent::kKeyIsChild;
     record.serial_ = static_cast<std::int32_t>(serial);
-    order_.push_back(serial);
+    if (positionsKept_) order_.push_back(serial);
     ++serials_;
     return SharedRecord(serial);
 }
@@ -130,7 +130,7 @@ std::size_t ChildParents::IndexOfPosition(std::int32_t position) const {
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::int32_t position) const {
-    return SharedRecord(order_[IndexOfPosition(position)]);
+    return SharedRecord(SerialAt(IndexOfPosition(position)));
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::string_view key) const {
@@ -143,11 +143,23 @@ void ChildParents::Remove(std::int32_t position) {
 
 void ChildParents::Remove(std::string_view key) {
     const std::uint32_t serial = SerialOfKey(key);
+    if (!positionsKept_) {
+        RemoveAt(serial);
+        return;
+    }
     RemoveAt(
         static_cast<std::size_t>(std::find(order_.begin(), order_.end(), serial) - order_.begin()));
 }
 
 void ChildParents::RemoveAt(std::size_t index) {
+    if (!positionsKept_) {
+        // The list of positions is written out before anything changes, so that a failed
+        // allocation leaves the collection as it was.
+        std::vector<std::uint32_t> order(static_cast<std::size_t>(serials_));
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        order_.swap(order);
+        positionsKept_ = true;
+    }
     const std::uint32_t serial = order_[index];
     ChildParent& record = Slot(static_cast<std::int32_t>(serial));
     if (!record.Key().empty()) {

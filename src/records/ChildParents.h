@@ -25,7 +25,7 @@ namespace levelizer {
 // are shared by every handle to a record, so a record handed out lives as long as any holder
 // keeps it, also after it was removed or the collection is gone; removed records give their
 // room back only with the collection. Removing is linear in the number of entries; a run never
-// removes.
+// removes, and until something is removed the positions take no room of their own.
 //
 // Every failing operation throws Error and leaves the collection as it was:
 // 457 for a key already present, 5 for a key that is not present, 9 for a position outside
@@ -42,7 +42,7 @@ public:
         using reference = value_type;
 
         const_iterator() = default;
-        value_type operator*() const { return owner_->SharedRecord(*at_); }
+        value_type operator*() const { return owner_->SharedRecord(owner_->SerialAt(at_)); }
         const_iterator& operator++() {
             ++at_;
             return *this;
@@ -56,10 +56,9 @@ public:
 
     private:
         friend class ChildParents;
-        const_iterator(const ChildParents* owner, std::vector<std::uint32_t>::const_iterator at)
-            : owner_(owner), at_(at) {}
+        const_iterator(const ChildParents* owner, std::size_t at) : owner_(owner), at_(at) {}
         const ChildParents* owner_ = nullptr;
-        std::vector<std::uint32_t>::const_iterator at_;
+        std::size_t at_ = 0;  // the position less one
     };
 
     ChildParents();
@@ -104,15 +103,17 @@ public:
                                      std::string_view Description, std::string_view Context,
                                      std::string_view sKey, KeyHash hash);
 
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(order_.size()); }
+    std::int32_t Count() const noexcept {
+        return positionsKept_ ? static_cast<std::int32_t>(order_.size()) : serials_;
+    }
 
     void Remove(std::int32_t position);
     void Remove(std::string_view key);
     void Remove(const char* key) { Remove(std::string_view(key)); }
 
     // The records in position order.
-    const_iterator begin() const noexcept { return {this, order_.begin()}; }
-    const_iterator end() const noexcept { return {this, order_.end()}; }
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, static_cast<std::size_t>(Count())}; }
 
     // Serials: every record that Add makes gets the next number from 0 up, which it keeps for
     // the collection's life whatever is removed. A caller that keeps facts of its own about
@@ -149,12 +150,21 @@ private:
     // The serial under a key; Error 5 when the key is not present.
     std::uint32_t SerialOfKey(std::string_view key) const;
     std::size_t IndexOfPosition(std::int32_t position) const;
+    // The serial of the record at position index + 1.
+    std::uint32_t SerialAt(std::size_t index) const noexcept {
+        return positionsKept_ ? order_[index] : static_cast<std::uint32_t>(index);
+    }
     void RemoveAt(std::size_t index);
 
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;
-    std::vector<std::uint32_t> order_;  // the serials in position order
-    HashIndex byKey_;                   // folded key -> serial
+    // Until the first removal every record stands at the position of its serial plus one, and
+    // no list of positions is kept: for a hundred million records that list would take 400 MB
+    // (twice that while it grows). The first removal writes it out; from then on order_ holds
+    // the serials in position order.
+    bool positionsKept_ = false;
+    std::vector<std::uint32_t> order_;
+    HashIndex byKey_;  // folded key -> serial
     // Room to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
     // Whether the record of the serial has the key whose folded form is `folded`; folds the

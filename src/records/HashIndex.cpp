@@ -19,8 +19,11 @@ std::uint64_t Finish(std::uint64_t h) noexcept {
     return h;
 }
 
-// At most this share of the slots is used: linear probing stays short up to about 0.7.
-constexpr std::size_t kLoadNumerator = 7;
+// At most this share of the slots is used. Linear probing over slots that store the hash stays
+// short to about 0.8: a search that fails reads about 13 slots there, two cache lines, and one
+// that succeeds about 3. A higher limit than 0.7 matters where the slot count doubles: a hundred
+// million keys fit 2^27 slots (1 GiB) at 0.8 and would take 2^28 (2 GiB) at 0.7.
+constexpr std::size_t kLoadNumerator = 8;
 constexpr std::size_t kLoadDenominator = 10;
 constexpr std::size_t kFirstSlotCount = 16;
 

@@ -237,6 +237,18 @@ TEST(ChildParents, RemoveMovesLaterEntriesUpAndKeepsKeysRight) {
     EXPECT_EQ(records.Item("a"), records.Item(3));
 }
 
+TEST(ChildParents, FirstRemovalByKeyKeepsTheOthersInPlace) {
+    // Positions follow the records' serials until the first removal, which then lays them out.
+    ChildParents records;
+    for (const char* key : {"A", "B", "C", "D"}) records.Add(key, "", "", "", key);
+    records.Remove("b");
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_EQ(records.Item(2)->Child(), "C");
+    records.Add("E", "", "", "", "E");
+    EXPECT_EQ(records.Item(4)->Child(), "E");
+    EXPECT_EQ(records.SerialOf(*records.Item(4)), 4);
+}
+
 TEST(ChildParents, RecordOutlivesItsRemovalWhileHeld) {
     ChildParents records;
     auto held = records.Add("A", "P", "", "", "a");
