@@ -5,7 +5,8 @@
 # beside it, only the system's own (kernel32, user32, odbc32, ...).
 
 set(LEVELIZER_WITH_QT OFF CACHE BOOL "Qt is not available for the Windows build" FORCE)
-set(LEVELIZER_BUILD_BENCH OFF CACHE BOOL "The benchmarks run on Linux" FORCE)
+# The benchmark's tools are built too: its script runs on Linux, but it times the floors of the
+# Windows program (bench_floors.exe, on the same SQLite library) under wine beside levelizer.exe.
 
 # Every Windows call takes the wide (UTF-16) form; <windows.h> stays lean.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

@@ -77,8 +77,6 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         store_->blocks.reserve(store_->blocks.size() + 1);
         store_->blocks.push_back(std::make_unique<ChildParent[]>(std::size_t{1} << kBlockShift));
     }
-    if (order_.size() == order_.capacity())
-        order_.reserve(std::max<std::size_t>(16, 2 * order_.size()));
     char* block = store_->texts.Allocate(total);
     if (!sKey.empty()) byKey_.Add(hash, serial);
 
@@ -92,7 +90,6 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
     record.texts_ = block;
     if (keyIsChild) record.sizes_[ChildParent::kKey] = ChildParent::kKeyIsChild;
     record.serial_ = static_cast<std::int32_t>(serial);
-    order_.push_back(serial);
     ++serials_;
     return SharedRecord(serial);
 }
@@ -130,7 +127,7 @@ std::size_t ChildParents::IndexOfPosition(std::int32_t position) const {
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::int32_t position) const {
-    return SharedRecord(order_[IndexOfPosition(position)]);
+    return SharedRecord(static_cast<std::uint32_t>(IndexOfPosition(position)));
 }
 
 std::shared_ptr<ChildParent> ChildParents::Item(std::string_view key) const {

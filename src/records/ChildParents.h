@@ -40,7 +40,9 @@ public:
         using reference = value_type;
 
         const_iterator() = default;
-        value_type operator*() const { return owner_->SharedRecord(*at_); }
+        value_type operator*() const {
+            return owner_->SharedRecord(static_cast<std::uint32_t>(at_));
+        }
         const_iterator& operator++() {
             ++at_;
             return *this;
@@ -54,10 +56,9 @@ public:
 
     private:
         friend class ChildParents;
-        const_iterator(const ChildParents* owner, std::vector<std::uint32_t>::const_iterator at)
-            : owner_(owner), at_(at) {}
+        const_iterator(const ChildParents* owner, std::size_t at) : owner_(owner), at_(at) {}
         const ChildParents* owner_ = nullptr;
-        std::vector<std::uint32_t>::const_iterator at_;
+        std::size_t at_ = 0;  // the position less one
     };
 
     ChildParents();
@@ -102,11 +103,12 @@ public:
                                      std::string_view Description, std::string_view Context,
                                      std::string_view sKey, KeyHash hash);
 
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(order_.size()); }
+    // Records are never removed, so each stands at the position of its serial plus one.
+    std::int32_t Count() const noexcept { return serials_; }
 
     // The records in position order.
-    const_iterator begin() const noexcept { return {this, order_.begin()}; }
-    const_iterator end() const noexcept { return {this, order_.end()}; }
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, static_cast<std::size_t>(Count())}; }
 
     // Serials: every record that Add makes gets the next number from 0 up, which it keeps for
     // the collection's life. A caller that keeps facts of its own about
@@ -146,8 +148,7 @@ private:
 
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;
-    std::vector<std::uint32_t> order_;  // the serials in position order
-    HashIndex byKey_;                   // folded key -> serial
+    HashIndex byKey_;  // folded key -> serial
     // Room to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
     // Whether the record of the serial has the key whose folded form is `folded`; folds the

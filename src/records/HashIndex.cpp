@@ -19,8 +19,11 @@ std::uint64_t Finish(std::uint64_t h) noexcept {
     return h;
 }
 
-// At most this share of the slots is used: linear probing stays short up to about 0.7.
-constexpr std::size_t kLoadNumerator = 7;
+// At most this share of the slots is used. Linear probing over slots that store the hash stays
+// short to about 0.8: a search that fails reads about 13 slots there, two cache lines, and one
+// that succeeds about 3. A higher limit than 0.7 matters where the slot count doubles: a hundred
+// million keys fit 2^27 slots (1 GiB) at 0.8 and would take 2^28 (2 GiB) at 0.7.
+constexpr std::size_t kLoadNumerator = 8;
 constexpr std::size_t kLoadDenominator = 10;
 constexpr std::size_t kFirstSlotCount = 16;
 
@@ -52,29 +55,6 @@ void HashIndex::Add(std::uint32_t hash, std::uint32_t id) {
     while (slots_[i].id != kAbsent) i = (i + 1) & mask_;
     slots_[i] = {hash, id};
     ++size_;
-}
-
-void HashIndex::Remove(std::uint32_t hash, std::uint32_t id) noexcept {
-    if (slots_.empty()) return;
-    std::size_t hole = hash & mask_;
-    while (slots_[hole].id != id) {
-        if (slots_[hole].id == kAbsent) return;
-        hole = (hole + 1) & mask_;
-    }
-    // Moves later entries of the probe run back into the hole, so that no search stops early at
-    // an empty slot in front of its entry.
-    for (std::size_t next = (hole + 1) & mask_; slots_[next].id != kAbsent;
-         next = (next + 1) & mask_) {
-        const std::size_t home = slots_[next].hash & mask_;
-        // The entry may move to the hole unless its home lies cyclically in (hole, next].
-        const bool homeAfterHole =
-            hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
-        if (homeAfterHole) continue;
-        slots_[hole] = slots_[next];
-        hole = next;
-    }
-    slots_[hole] = {0, kAbsent};
-    --size_;
 }
 
 void HashIndex::Rebuild(std::size_t slotCount) {

@@ -41,9 +41,6 @@ public:
     // first when needed, so a failed allocation leaves the index as it was.
     void Add(std::uint32_t hash, std::uint32_t id);
 
-    // Takes out the entry `id`, which is under `hash`.
-    void Remove(std::uint32_t hash, std::uint32_t id) noexcept;
-
 private:
     struct Slot {
         std::uint32_t hash;

@@ -44,9 +44,9 @@ TEST(HashText, EqualTextsHashAlikeAndEveryByteCounts) {
 }
 
 // Entries whose hashes all fall on few slots, so that probe runs are long, run into each
-// other and wrap around the end of the slots; removing any of them leaves every other one
+// other and wrap around the end of the slots, growing the index on the way: every entry stays
 // findable.
-TEST(HashIndex, RemovingFromCollidingRunsKeepsTheOthersFindable) {
+TEST(HashIndex, CollidingRunsThatWrapKeepEveryEntryFindable) {
     HashIndex index;
     std::map<std::uint32_t, std::uint32_t> hashOf;  // id -> hash
     const std::uint32_t hashes[] = {0, 0, 1, 0, 15, 15, 14, 0x10000000u, 2, 15, 1, 0};
@@ -55,33 +55,14 @@ TEST(HashIndex, RemovingFromCollidingRunsKeepsTheOthersFindable) {
         for (const std::uint32_t hash : hashes) {
             index.Add(hash, id);
             hashOf[id++] = hash;
+            for (const auto& [entry, entryHash] : hashOf)
+                ASSERT_EQ(
+                    index.Find(entryHash,
+                               [&, entry = entry](std::uint32_t other) { return other == entry; }),
+                    entry)
+                    << "after adding " << id - 1;
         }
-    auto findsAll = [&] {
-        for (const auto& [entry, hash] : hashOf) {
-            const auto found = index.Find(
-                hash, [&, entry = entry](std::uint32_t other) { return other == entry; });
-            if (found != entry) return false;
-        }
-        return true;
-    };
-    ASSERT_TRUE(findsAll());
-    // Take out every third entry, then the rest from the middle out.
-    for (std::uint32_t entry = 0; entry < id; entry += 3) {
-        index.Remove(hashOf[entry], entry);
-        hashOf.erase(entry);
-        ASSERT_TRUE(findsAll()) << "after removing " << entry;
-        EXPECT_EQ(
-            index.Find(hashOf.begin()->second, [&](std::uint32_t other) { return other == entry; }),
-            HashIndex::kAbsent);
-    }
-    while (!hashOf.empty()) {
-        auto middle = hashOf.begin();
-        std::advance(middle, static_cast<long>(hashOf.size() / 2));
-        index.Remove(middle->second, middle->first);
-        hashOf.erase(middle);
-        ASSERT_TRUE(findsAll());
-    }
-    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Size(), hashOf.size());
 }
 
 TEST(HashIndex, FindsTheEntryThatMatchesAmongEqualHashes) {
