@@ -15,9 +15,6 @@ namespace {
 constexpr std::string_view kBlank = " ";
 constexpr std::string_view kQuestion = "?";
 
-// A walk takes at most this many steps; arrPath has one entry more (entry 0 is unused).
-constexpr int kMaxWalkSteps = RunState::kPathEntries - 1;
-
 class LevelWriter {
 public:
     LevelWriter(std::span<std::string_view> cells, bool bDescription)
@@ -128,7 +125,7 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
         // this record's context.
         std::int32_t current = self;
         int d = 1;
-        for (bool stopped = false; d <= kMaxWalkSteps && !stopped; ++d) {
+        for (bool stopped = false; d <= kWalkStepLimit && !stopped; ++d) {
             PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
             const std::int32_t up = ParentByLookup(state, record.Context(), current);
             if (up >= 0) {

@@ -6,10 +6,10 @@
 
 namespace levelizer {
 
-RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
-    : iLevelCount(iLevelCount),
+RunState::RunState(int levelCount, bool IncludeParents)
+    : cells(levelCount),
+      iLevelCount(cells.LevelCount()),
       IncludeParents(IncludeParents),
-      cells(iLevelCount),
       LevelBuffer(cells.Count()),
       arrPath(kPathEntries) {}
 

@@ -69,19 +69,19 @@ struct PathEntry {
 // the source reading fills it, the balancing and the row insertion read it; nothing of it
 // outlives the run.
 struct RunState {
-    static constexpr std::int16_t kPathEntries = 300;
+    // One entry for each step a walk may take, and entry 0, which is unused.
+    static constexpr std::int16_t kPathEntries = kWalkStepLimit + 1;
 
-    // Allocates LevelBuffer (cells 0 to 3 x iLevelCount, all empty) and arrPath once.
-    // A negative iLevelCount is Error 9 (there is no cell range for it); 0 leaves only cell 0.
-    // A cell count above 32767 is Error 6.
-    RunState(std::int16_t iLevelCount, bool IncludeParents);
+    // Allocates LevelBuffer (cells 0 to 3 x the level count, all empty) and arrPath once. The
+    // level count is checked first (LevelCells: Error 6 or 5).
+    RunState(int levelCount, bool IncludeParents);
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
     // Settings of the run.
+    const LevelCells cells;  // the level count, and which cell of LevelBuffer holds what
     const std::int16_t iLevelCount;
     const bool IncludeParents;
-    const LevelCells cells;  // which cell of LevelBuffer holds what
 
     // Run flags, set when the source is read.
     bool bTwoPartKey = false;

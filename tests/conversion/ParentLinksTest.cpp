@@ -177,7 +177,7 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     EXPECT_FALSE(state.dictParents.contains(",q"));
     EXPECT_EQ(state.dictParents.size(), 4u);
     EXPECT_EQ(state.links.innerCount, 3);
-    const HierarchyShape shape = MeasureHierarchyShape(state);
+    const HierarchyShape shape = MeasureHierarchyShape(state, MeasureWalks(state));
     EXPECT_EQ(shape.orphanParents, 1);  // B,1; the top's ",Q" is a record
     EXPECT_FALSE(BalanceRecord(state, *state.colChildParents.Item(",Q")));
     EXPECT_EQ(
@@ -211,7 +211,7 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnError) {
         const auto record = state.colChildParents.Item(1);
         ExpectError(Error::kOutOfRange, [&] { BalanceRecord(state, *record); });
         ExpectError(Error::kOutOfRange, [&] { state.dictParents.contains("A"); });
-        ExpectError(Error::kOutOfRange, [&] { MeasureHierarchyShape(state); });
+        ExpectError(Error::kOutOfRange, [&] { MeasureWalks(state); });
     }
 }
 
