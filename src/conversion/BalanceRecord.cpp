@@ -34,9 +34,11 @@ private:
 
 // The parent of `current` on the walk of a record with `context`, found by its lookup key:
 // the way for runs in which the links do not hold for every walker (ParentLinks.h).
-std::int32_t ParentByLookup(RunState& state, std::string_view context, std::int32_t current) {
+std::int32_t ParentByLookup(const RunState& state, BalanceScratch& scratch,
+                            std::string_view context, std::int32_t current) {
     const std::string_view key = state.colChildParents.BySerial(current).Parent();
-    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, state.lookupKey));
+    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, scratch.lookupKey),
+                                       scratch.foldedKey);
 }
 
 // Puts an ancestor found by the walk on a level. A parent key that is no record has an empty
@@ -56,7 +58,8 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
     // Laid out as views first, then copied into the cells; assigning keeps the cells' room, so
     // this allocates only while keys grow.
     std::vector<std::string_view> views(state.LevelBuffer.size());
-    const bool written = BalanceRecordInto(state, record, views);
+    BalanceScratch scratch;
+    const bool written = BalanceRecordInto(state, scratch, record, views);
     for (int n = 1; n <= state.iLevelCount; ++n) {
         state.LevelBuffer[LevelCells::Key(n)].assign(views[LevelCells::Key(n)]);
         if (state.bDescription)
@@ -66,7 +69,7 @@ bool BalanceRecord(RunState& state, const ChildParent& record) {
     return written;
 }
 
-bool BalanceRecordInto(RunState& state, const ChildParent& record,
+bool BalanceRecordInto(const RunState& state, BalanceScratch& scratch, const ChildParent& record,
                        std::span<std::string_view> cells) {
     RequireLinks(state);
     if (cells.size() < state.cells.Count())
@@ -126,8 +129,8 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
         std::int32_t current = self;
         int d = 1;
         for (bool stopped = false; d <= kWalkStepLimit && !stopped; ++d) {
-            PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
-            const std::int32_t up = ParentByLookup(state, record.Context(), current);
+            PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(d)];
+            const std::int32_t up = ParentByLookup(state, scratch, record.Context(), current);
             if (up >= 0) {
                 entry = {up, false};
                 if (parentOf[static_cast<std::size_t>(up)] == ParentLinks::kTop) {
@@ -150,7 +153,7 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
         // record itself stand on no level.
         const int shown = std::min(ancestors, levels);
         for (int n = 1; n <= shown; ++n) {
-            const PathEntry& entry = state.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
+            const PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
             PutAncestor(writer, records, n, entry);
         }
     }

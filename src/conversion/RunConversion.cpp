@@ -169,7 +169,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         WriteCounts counts;
         const bool allWritten = [&] {
             try {
-                return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
+                return WriteBalancedRows(s, *cmdInsert, values, progress, counts);
             } catch (...) {
                 recordsDone = counts.recordsDone;
                 rowsWritten = counts.rowsWritten;

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <stop_token>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
-#include "conversion/ParallelParts.h"
+#include "conversion/BlockStream.h"
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
 #include "platform/BlockHandOver.h"
@@ -34,7 +32,7 @@ constexpr std::int64_t kRecordsPerBlock = 8192;
 // end, after the rows of the records before it.
 class RowBalancer {
 public:
-    RowBalancer(RunState& state, const RowValueLayout& values, RowHandOver& handOver)
+    RowBalancer(const RunState& state, const RowValueLayout& values, RowHandOver& handOver)
         : state_(state),
           values_(values),
           maker_(handOver),
@@ -51,7 +49,7 @@ public:
                 while (next_ != end && !block.Full() && !stopped.stop_requested()) {
                     const auto& item = *next_;
                     ++record_;
-                    if (BalanceRecordInto(state_, *item, cells_)) {
+                    if (BalanceRecordInto(state_, scratch_, *item, cells_)) {
                         const RowValues row{item->Child(), item->Parent(), item->Description(),
                                             item->Context()};
                         try {
@@ -70,12 +68,14 @@ public:
     }
 
 private:
-    RunState& state_;
+    const RunState& state_;
     const RowValueLayout& values_;
     BlockMaker<RowBlock> maker_;
     ChildParents::const_iterator next_;
     std::int64_t record_ = 0;  // the last record taken, counted from 1
+    // The balancing's own: the cells of the record being laid out, and the walk's scratch.
     std::vector<std::string_view> cells_;
+    BalanceScratch scratch_;
 };
 
 // The writing side. Each block's rows go in as they come, progress told after each record;
@@ -98,18 +98,15 @@ bool WriteBlock(const RowBlock& block, database::Command& cmdInsert, RunProgress
     return true;
 }
 
-// Writes every block handed over, then acts on how the stream ended: true when it ended after
-// its last record. `balanceHere` lays out the next block on this thread, where no thread of its
-// own could be had; it is empty when the balancing has one.
-bool WriteRows(RowHandOver& handOver, database::Command& cmdInsert, RunProgress& progress,
-               WriteCounts& counts, RowBalancer* balanceHere) {
-    for (;;) {
-        if (balanceHere) balanceHere->HandNextBlock({});
-        RowBlock* block = handOver.TakeReady();
-        if (!block) break;
-        if (!WriteBlock(*block, cmdInsert, progress, counts)) return false;
-        handOver.GiveBack(block);
-    }
+// Writes every block the balancing hands over (on a thread of its own, or here between the
+// blocks where none can be had), then acts on how the stream ended: true when it ended after
+// its last record.
+bool WriteRows(RowHandOver& handOver, RowBalancer& balancer, database::Command& cmdInsert,
+               RunProgress& progress, WriteCounts& counts) {
+    if (!StreamBlocks(handOver, balancer, [&](const RowBlock& block) {
+            return WriteBlock(block, cmdInsert, progress, counts);
+        }))
+        return false;
     const BlockStreamEnd& end = handOver.StreamEnd();
     switch (end.kind) {
         case BlockStreamEnd::Kind::kRowRefused:
@@ -125,24 +122,14 @@ bool WriteRows(RowHandOver& handOver, database::Command& cmdInsert, RunProgress&
 
 }  // namespace
 
-bool WriteBalancedRows(RunState& state, database::Command& cmdInsert, const RowValueLayout& values,
-                       RunProgress& progress, WriteCounts& counts) {
+bool WriteBalancedRows(const RunState& state, database::Command& cmdInsert,
+                       const RowValueLayout& values, RunProgress& progress, WriteCounts& counts) {
     const std::size_t rowsPerBlock =
         std::max<std::size_t>(1, kValuesPerBlock / std::max<std::size_t>(1, values.Count()));
     RowHandOver handOver(kBlockCount, values.Count(), rowsPerBlock, kRecordsPerBlock);
     RowBalancer balancer(state, values, handOver);
     try {
-        bool allWritten = false;
-        {
-            // Declared after the hand-over and the balancer it uses: it is stopped and joined
-            // first, however the writing ends.
-            // Without a thread of its own the same rows are laid out here, between the blocks
-            // written.
-            const std::optional<std::jthread> balancing = HandOnThreadOfItsOwn(balancer);
-            allWritten =
-                WriteRows(handOver, cmdInsert, progress, counts, balancing ? nullptr : &balancer);
-        }
-        if (!allWritten) return false;
+        if (!WriteRows(handOver, balancer, cmdInsert, progress, counts)) return false;
     } catch (...) {
         // The rows still kept were written before this error came: they go in first, and a
         // refused one among them ends the loop as that record's failed insert.

@@ -291,7 +291,7 @@ TEST(RunState, AllocatesTheLevelCellsOnce) {
     for (const auto& c : cases) {
         RunState state(c.levels, false);
         EXPECT_EQ(state.LevelBuffer.size(), c.cells) << c.levels;
-        EXPECT_EQ(state.arrPath.size(), 300u);
+        EXPECT_EQ(BalanceScratch().arrPath.size(), 300u);
     }
 }
 
