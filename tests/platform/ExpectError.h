@@ -27,4 +27,16 @@ std::string ExpectError(int number, Call&& call) {
     return {};
 }
 
+// The number of the program's Error that a call raises, or 0 when it raises none: for tables of
+// cases in which some succeed.
+template <typename Call>
+int ErrorNumberOf(Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
 }  // namespace levelizer::testing

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testing::ErrorNumberOf;
 
 TEST(BooleanText, WordsInAnyCaseAndNumbers) {
     struct Case {
