@@ -40,6 +40,19 @@ bool UseBlocks(BlockHandOver<Block>& handOver, Maker* makeHere, Use&& use) {
     }
 }
 
+// Tells the maker to stop when the user's side ends, however it ends.
+template <typename Block>
+class MakerStop {
+public:
+    explicit MakerStop(BlockHandOver<Block>& handOver) : handOver_(handOver) {}
+    ~MakerStop() { handOver_.StopMaker(); }
+    MakerStop(const MakerStop&) = delete;
+    MakerStop& operator=(const MakerStop&) = delete;
+
+private:
+    BlockHandOver<Block>& handOver_;
+};
+
 // A whole stream from `maker` (its HandNextBlock(stop) fills and hands over one block, see
 // BlockMaker::Step) to `use`, as UseBlocks: the maker on a thread of its own, or, where none
 // can be had, on this thread between the blocks used. The maker's thread is stopped and joined
@@ -47,6 +60,9 @@ bool UseBlocks(BlockHandOver<Block>& handOver, Maker* makeHere, Use&& use) {
 template <typename Block, typename Maker, typename Use>
 bool StreamBlocks(BlockHandOver<Block>& handOver, Maker& maker, Use&& use) {
     const std::optional<std::jthread> making = HandOnThreadOfItsOwn(maker);
+    // Declared after the thread, so destroyed before it: a maker left waiting for an empty
+    // block is woken first, and then stopped and joined.
+    const MakerStop<Block> stop(handOver);
     return UseBlocks(handOver, making ? nullptr : &maker, use);
 }
 

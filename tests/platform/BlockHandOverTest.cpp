@@ -96,9 +96,9 @@ TEST(BlockHandOver, HandsItemsInOrderThenTheStreamsEnd) {
     }
 }
 
-// A user that stops taking leaves the maker waiting for an empty block: a stop requested
-// ends that wait, the maker hands nothing more and says no end; what it handed before stays
-// there to be taken.
+// A user that stops taking leaves the maker waiting for an empty block: the user's stop ends
+// that wait, the maker hands nothing more and says no end; what it handed before stays there to
+// be taken.
 TEST(BlockHandOver, AStopEndsTheMakersWaitForABlock) {
     NumberHandOver handOver(2, std::size_t{5});
     NumberMaker maker(handOver, 1000);
@@ -110,7 +110,7 @@ TEST(BlockHandOver, AStopEndsTheMakersWaitForABlock) {
     });
     while (blocksHanded < 2) std::this_thread::yield();
     EXPECT_FALSE(makerEnded);
-    making.request_stop();
+    handOver.StopMaker();
     making.join();
     EXPECT_TRUE(makerEnded);
     EXPECT_EQ(blocksHanded, 2);
