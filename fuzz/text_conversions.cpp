@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/LevelCells.h"
 #include "platform/Error.h"
 #include "platform/TextConversions.h"
 
@@ -161,12 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int addend = static_cast<int>(data[0] % 16) - 8;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     CheckNumber(text, addend);
-    CheckNumber(text, 1);  // the depth: DepthFromText adds one
+    CheckNumber(text, 1);  // the depth setting: LevelCountFromText adds one first
     CheckBoolean(text);
     CheckQuoted(text);
     try {
-        if (levelizer::DepthFromText(text) != levelizer::RoundedInt16FromText(text, 1, "x"))
-            Fail("DepthFromText is not the number plus one", text);
+        if (levelizer::LevelCountFromText(text) !=
+            levelizer::RoundedInt16FromText(text, 1, "x") - 1)
+            Fail("LevelCountFromText is not the number plus one, rounded, less one", text);
     } catch (const Error&) {
     }
     return 0;

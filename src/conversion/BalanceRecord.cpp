@@ -15,9 +15,6 @@ namespace {
 constexpr std::string_view kBlank = " ";
 constexpr std::string_view kQuestion = "?";
 
-// A walk takes at most this many steps; arrPath has one entry more (entry 0 is unused).
-constexpr int kMaxWalkSteps = RunState::kPathEntries - 1;
-
 class LevelWriter {
 public:
     LevelWriter(std::span<std::string_view> cells, bool bDescription)
@@ -37,9 +34,11 @@ private:
 
 // The parent of `current` on the walk of a record with `context`, found by its lookup key:
 // the way for runs in which the links do not hold for every walker (ParentLinks.h).
-std::int32_t ParentByLookup(RunState& state, std::string_view context, std::int32_t current) {
+std::int32_t ParentByLookup(const RunState& state, BalanceScratch& scratch,
+                            std::string_view context, std::int32_t current) {
     const std::string_view key = state.colChildParents.BySerial(current).Parent();
-    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, state.lookupKey));
+    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, scratch.lookupKey),
+                                       scratch.foldedKey);
 }
 
 // Puts an ancestor found by the walk on a level. A parent key that is no record has an empty
@@ -55,7 +54,7 @@ void PutAncestor(LevelWriter& writer, const ChildParents& records, int level,
 
 }  // namespace
 
-bool BalanceRecordInto(RunState& state, const ChildParent& record,
+bool BalanceRecordInto(const RunState& state, BalanceScratch& scratch, const ChildParent& record,
                        std::span<std::string_view> cells) {
     RequireLinks(state);
     if (cells.size() < state.cells.Count())
@@ -113,9 +112,9 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
         // this record's context.
         std::int32_t current = self;
         int d = 1;
-        for (bool stopped = false; d <= kMaxWalkSteps && !stopped; ++d) {
-            PathEntry& entry = state.arrPath[static_cast<std::size_t>(d)];
-            const std::int32_t up = ParentByLookup(state, record.Context(), current);
+        for (bool stopped = false; d <= kWalkStepLimit && !stopped; ++d) {
+            PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(d)];
+            const std::int32_t up = ParentByLookup(state, scratch, record.Context(), current);
             if (up >= 0) {
                 entry = {up, false};
                 if (parentOf[static_cast<std::size_t>(up)] == ParentLinks::kTop) {
@@ -138,7 +137,7 @@ bool BalanceRecordInto(RunState& state, const ChildParent& record,
         // record itself stand on no level.
         const int shown = std::min(ancestors, levels);
         for (int n = 1; n <= shown; ++n) {
-            const PathEntry& entry = state.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
+            const PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
             PutAncestor(writer, records, n, entry);
         }
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/RunState.h"
+#include "conversion/WalkOutcomes.h"
 
 namespace levelizer {
 
@@ -30,9 +31,8 @@ struct HierarchyShape {
     std::int64_t RecordsBelowLevels() const;
 };
 
-// Linear in the number of records: every record's chain length is found once and shared with
-// the records below it. Follows the parent links of `state`, which must have been made
-// (LinkParents), and reads no key text.
-HierarchyShape MeasureHierarchyShape(const RunState& state);
+// The shape of the hierarchy of `state` from where its walks end (MeasureWalks of the same
+// state); one pass over the records, reading no key text.
+HierarchyShape MeasureHierarchyShape(const RunState& state, const WalkOutcomes& walks);
 
 }  // namespace levelizer

@@ -197,8 +197,7 @@ void LinkParents(RunState& state) {
         links.lowestShown.clear();
         links.reach.clear();
     } else {
-        links.KeepAncestors(records, state.iLevelCount, RunState::kPathEntries - 1,
-                            state.bDescription, parts);
+        links.KeepAncestors(records, state.iLevelCount, state.bDescription, parts);
     }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <optional>
-#include <stop_token>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -49,22 +47,6 @@ void RunInParts(std::size_t parts, const Work& work) {
     }
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
-}
-
-// Calls hand(stop) on a thread of its own until it returns false or a stop is requested (the
-// thread is stopped and joined when the result is destroyed). Where no thread can be had (the
-// address space is limited, say) the result is empty, and the caller does the same work itself
-// between its own steps.
-template <typename Hand>
-std::optional<std::jthread> HandOnThreadOfItsOwn(Hand& hand) {
-    try {
-        return std::jthread([&hand](std::stop_token stop) {
-            while (hand.HandNextBlock(stop)) {
-            }
-        });
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
 }
 
 }  // namespace levelizer

@@ -291,11 +291,11 @@ bool PlaceAncestors(ParentLinks& links, const ChildParents& collection, int leve
 
 }  // namespace
 
-void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, int stepLimit,
-                                bool withDescriptions, std::size_t parts) {
+void ParentLinks::KeepAncestors(const ChildParents& collection, int levels, bool withDescriptions,
+                                std::size_t parts) {
     // When the texts do not fit their places, the levels are followed up the links instead.
-    if (!PlaceAncestors(*this, collection, levels, stepLimit, withDescriptions, true, parts))
-        PlaceAncestors(*this, collection, levels, stepLimit, withDescriptions, false, parts);
+    if (!PlaceAncestors(*this, collection, levels, kWalkStepLimit, withDescriptions, true, parts))
+        PlaceAncestors(*this, collection, levels, kWalkStepLimit, withDescriptions, false, parts);
 }
 
 }  // namespace levelizer

@@ -10,6 +10,11 @@
 
 namespace levelizer {
 
+// A walk up the parent chain takes at most this many steps, so that loops and very deep chains
+// end; a walk that has not stopped by then is cut there. The balancing, the links made for it,
+// the summary and the problem listing all count by this one limit.
+inline constexpr int kWalkStepLimit = 299;
+
 // Each record's place in the hierarchy by record serial (LinkParents makes it), so that the
 // balancing follows small numbers through arrays instead of looking a key up at every step of
 // a walk up the parent chain.
@@ -104,11 +109,11 @@ struct ParentLinks {
 
     // Makes `reach` and, for `levels` levels, either `ancestors` and `shown` (1 to
     // kMaxKeptLevels levels, while the shown texts fit 4 GiB) or `lowestShown`, from `parent`
-    // and the records, with walks of at most `stepLimit` steps; descriptions are copied only
+    // and the records, with walks of at most kWalkStepLimit steps; descriptions are copied only
     // `withDescriptions`. Linear in the number of records times the levels shown.
     // The branches below the tops are laid out by `parts` threads (at least one).
-    void KeepAncestors(const ChildParents& records, int levels, int stepLimit,
-                       bool withDescriptions, std::size_t parts = 1);
+    void KeepAncestors(const ChildParents& records, int levels, bool withDescriptions,
+                       std::size_t parts = 1);
 };
 
 }  // namespace levelizer

@@ -5,19 +5,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "conversion/LinkParents.h"
-
 namespace levelizer {
 
 namespace {
 
-// The balancing takes at most this many steps up a chain.
-constexpr std::int64_t kStepLimit = RunState::kPathEntries - 1;
 // A path of more keys shows the first kHeadKeys, how many are left out, and the last two.
 constexpr std::int64_t kShownKeys = 8;
 constexpr std::int64_t kHeadKeys = 5;
-// The depth of a record that is on a loop or runs into one.
-constexpr std::int32_t kOnOrIntoLoop = -1;
 
 // `count` keys, key(i) for the i-th, joined by " > ", with the middle left out when long.
 template <typename KeyAt>
@@ -38,14 +32,11 @@ std::string PathText(std::int64_t count, KeyAt key) {
     return text;
 }
 
-struct Loop {
-    std::vector<std::int32_t> members;  // in walk order
-    std::int64_t recordsInto = 0;       // the members and every record that runs into them
-};
+// The problems found, each with the serial of the record it was first found at.
+using Found = std::vector<std::pair<std::int32_t, ProblemRecord>>;
 
 // Sorts by records affected, most first, then by first place in the source.
-void Order(std::vector<std::pair<std::int32_t, ProblemRecord>>& found,
-           std::vector<ProblemRecord>& into) {
+void Order(Found& found, std::vector<ProblemRecord>& into) {
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         if (a.second.recordsAffected != b.second.recordsAffected)
             return a.second.recordsAffected > b.second.recordsAffected;
@@ -55,149 +46,104 @@ void Order(std::vector<std::pair<std::int32_t, ProblemRecord>>& found,
     for (auto& entry : found) into.push_back(std::move(entry.second));
 }
 
-}  // namespace
-
-ProblemRecords FindProblemRecords(const RunState& state, std::size_t belowLevelsKept) {
-    RequireLinks(state);
+// The parent keys that are the child of no record, each once under its lookup key, with the
+// records of its branch.
+Found MissingParents(const RunState& state, const WalkOutcomes& walks) {
     const std::vector<std::int32_t>& parentOf = state.links.parent;
     const ChildParents& records = state.colChildParents;
-    const std::size_t count = parentOf.size();
-    auto parentAt = [&](std::int32_t serial) { return parentOf[static_cast<std::size_t>(serial)]; };
-
-    // From the leaves up: each record is counted into its parent once all of its children are,
-    // so `through` ends as the number of records whose walk passes a record, itself included.
-    // Whatever is never reached that way lies on a loop.
-    std::vector<std::uint32_t> childrenLeft(count, 0);
-    for (const std::int32_t up : parentOf)
-        if (up >= 0) ++childrenLeft[static_cast<std::size_t>(up)];
-    std::vector<std::int64_t> through(count, 1);
-    std::vector<std::int32_t> upward;
-    upward.reserve(count);
-    for (std::size_t serial = 0; serial < count; ++serial)
-        if (childrenLeft[serial] == 0) upward.push_back(static_cast<std::int32_t>(serial));
-    for (std::size_t i = 0; i < upward.size(); ++i) {
-        const std::int32_t up = parentAt(upward[i]);
-        if (up < 0) continue;
-        const auto at = static_cast<std::size_t>(up);
-        through[at] += through[static_cast<std::size_t>(upward[i])];
-        if (--childrenLeft[at] == 0) upward.push_back(up);
-    }
-
-    std::vector<Loop> loops;
-    std::vector<std::int32_t> loopOf(count, -1);
-    std::vector<std::int32_t> placeInLoop(count, 0);
-    for (std::size_t serial = 0; serial < count; ++serial) {
-        if (childrenLeft[serial] == 0 || loopOf[serial] >= 0) continue;
-        Loop loop;
-        auto member = static_cast<std::int32_t>(serial);
-        do {
-            const auto at = static_cast<std::size_t>(member);
-            loopOf[at] = static_cast<std::int32_t>(loops.size());
-            placeInLoop[at] = static_cast<std::int32_t>(loop.members.size());
-            loop.members.push_back(member);
-            loop.recordsInto += through[at];
-            member = parentAt(member);
-        } while (member != static_cast<std::int32_t>(serial));
-        loops.push_back(std::move(loop));
-    }
-
-    // From the tops down: each record's steps up to its top (kOnOrIntoLoop for a walk that
-    // never gets there) and its anchor: for a walk into a loop the member it enters by, for a
-    // chain the record one step below the top.
-    std::vector<std::int32_t> steps(count, kOnOrIntoLoop);
-    std::vector<std::int32_t> anchor(count, 0);
-    for (std::size_t serial = 0; serial < count; ++serial)
-        if (loopOf[serial] >= 0) anchor[serial] = static_cast<std::int32_t>(serial);
-    for (auto it = upward.rbegin(); it != upward.rend(); ++it) {
-        const auto at = static_cast<std::size_t>(*it);
-        const std::int32_t up = parentAt(*it);
-        if (up == ParentLinks::kTop) {
-            steps[at] = 0;
-        } else if (up == ParentLinks::kNoRecord) {
-            steps[at] = 1;
-            anchor[at] = *it;
-        } else {
-            const auto above = static_cast<std::size_t>(up);
-            if (steps[above] == kOnOrIntoLoop) {
-                anchor[at] = anchor[above];
-            } else {
-                steps[at] = steps[above] + 1;
-                anchor[at] = steps[above] == 0 ? *it : anchor[above];
-            }
-        }
-    }
-
     std::string room;
-    std::vector<std::pair<std::int32_t, ProblemRecord>> missing;
+    Found missing;
     std::unordered_map<std::string, std::size_t> missingByKey;
-    std::vector<std::pair<std::int32_t, ProblemRecord>> cut;
-    for (std::size_t at = 0; at < count; ++at) {
+    for (std::size_t at = 0; at < parentOf.size(); ++at) {
+        if (parentOf[at] != ParentLinks::kNoRecord) continue;
         const auto serial = static_cast<std::int32_t>(at);
         const ChildParent& record = records.BySerial(serial);
-        if (parentOf[at] == ParentLinks::kNoRecord) {
-            std::string lookup(LookupKey(state.bContext, record.Context(), record.Parent(), room));
-            auto [place, added] = missingByKey.try_emplace(std::move(lookup), missing.size());
-            if (added) {
-                ProblemRecord problem;
-                problem.context = record.Context();
-                problem.key = record.Parent();
-                missing.emplace_back(serial, std::move(problem));
-            }
-            missing[place->second].second.recordsAffected += through[at];
+        std::string lookup(LookupKey(state.bContext, record.Context(), record.Parent(), room));
+        auto [place, added] = missingByKey.try_emplace(std::move(lookup), missing.size());
+        if (added) {
+            ProblemRecord problem;
+            problem.context = record.Context();
+            problem.key = record.Parent();
+            missing.emplace_back(serial, std::move(problem));
         }
-        if (steps[at] != kOnOrIntoLoop && steps[at] <= kStepLimit) continue;
+        missing[place->second].second.recordsAffected += walks.through[at];
+    }
+    return missing;
+}
 
+// A walk on a loop or into one: the loop from where the walk enters it round to that key again.
+void DescribeLoop(const ChildParents& records, const WalkOutcomes& walks, std::size_t at,
+                  ProblemRecord& problem) {
+    problem.kind = ProblemRecord::Kind::kLoop;
+    const auto entry = static_cast<std::size_t>(walks.anchor[at]);
+    const WalkOutcomes::Loop& loop = walks.loops[static_cast<std::size_t>(walks.loopOf[entry])];
+    const auto size = static_cast<std::int64_t>(loop.members.size());
+    problem.recordsAffected = walks.loopOf[at] >= 0 ? loop.recordsInto : walks.through[at];
+    problem.path = PathText(size + 1, [&](std::int64_t i) {
+        const std::int64_t place = (walks.placeInLoop[entry] + i) % size;
+        return records.BySerial(loop.members[static_cast<std::size_t>(place)]).Child();
+    });
+}
+
+// A chain deeper than the step limit: the record up to the top, shortened.
+void DescribeLongChain(const std::vector<std::int32_t>& parentOf, const ChildParents& records,
+                       const WalkOutcomes& walks, std::size_t at, ProblemRecord& problem) {
+    auto parentAt = [&](std::int32_t serial) { return parentOf[static_cast<std::size_t>(serial)]; };
+    problem.kind = ProblemRecord::Kind::kLongChain;
+    problem.recordsAffected = walks.through[at];
+    problem.chainSteps = walks.steps[at];
+    // The first keys are walked to; the last two are the anchor and the top above it.
+    std::vector<std::string_view> head;
+    for (auto up = static_cast<std::int32_t>(at);
+         static_cast<std::int64_t>(head.size()) < kHeadKeys; up = parentAt(up))
+        head.push_back(records.BySerial(up).Child());
+    const ChildParent& below = records.BySerial(walks.anchor[at]);
+    const std::int32_t top = parentAt(walks.anchor[at]);
+    const std::string_view topKey =
+        top == ParentLinks::kNoRecord ? below.Parent() : records.BySerial(top).Child();
+    const std::int64_t keys = walks.steps[at] + 1;
+    problem.path = PathText(keys, [&](std::int64_t i) {
+        if (i == keys - 1) return topKey;
+        if (i == keys - 2) return below.Child();
+        return head[static_cast<std::size_t>(i)];
+    });
+}
+
+// Every record whose walk is cut at the step limit.
+Found CutWalks(const RunState& state, const WalkOutcomes& walks) {
+    const std::vector<std::int32_t>& parentOf = state.links.parent;
+    const ChildParents& records = state.colChildParents;
+    Found cut;
+    for (std::size_t at = 0; at < parentOf.size(); ++at) {
+        if (!walks.Cut(at)) continue;
+        const auto serial = static_cast<std::int32_t>(at);
+        const ChildParent& record = records.BySerial(serial);
         ProblemRecord problem;
         problem.context = record.Context();
         problem.key = record.Child();
         problem.parentKey = record.Parent();
-        if (steps[at] == kOnOrIntoLoop) {
-            problem.kind = ProblemRecord::Kind::kLoop;
-            const auto entry = static_cast<std::size_t>(anchor[at]);
-            const Loop& loop = loops[static_cast<std::size_t>(loopOf[entry])];
-            const auto size = static_cast<std::int64_t>(loop.members.size());
-            problem.recordsAffected = loopOf[at] >= 0 ? loop.recordsInto : through[at];
-            // Round the loop from the entry back to it.
-            problem.path = PathText(size + 1, [&](std::int64_t i) {
-                const std::int64_t place = (placeInLoop[entry] + i) % size;
-                return records.BySerial(loop.members[static_cast<std::size_t>(place)]).Child();
-            });
-        } else {
-            problem.kind = ProblemRecord::Kind::kLongChain;
-            problem.recordsAffected = through[at];
-            problem.chainSteps = steps[at];
-            // The first keys are walked to; the last two are the anchor and the top above it.
-            std::vector<std::string_view> head;
-            for (std::int32_t up = serial; static_cast<std::int64_t>(head.size()) < kHeadKeys;
-                 up = parentAt(up))
-                head.push_back(records.BySerial(up).Child());
-            const ChildParent& below = records.BySerial(anchor[at]);
-            const std::int32_t top = parentAt(anchor[at]);
-            const std::string_view topKey =
-                top == ParentLinks::kNoRecord ? below.Parent() : records.BySerial(top).Child();
-            const std::int64_t keys = steps[at] + 1;
-            problem.path = PathText(keys, [&](std::int64_t i) {
-                if (i == keys - 1) return topKey;
-                if (i == keys - 2) return below.Child();
-                return head[static_cast<std::size_t>(i)];
-            });
-        }
+        if (walks.steps[at] == WalkOutcomes::kOnOrIntoLoop)
+            DescribeLoop(records, walks, at, problem);
+        else
+            DescribeLongChain(parentOf, records, walks, at, problem);
         cut.emplace_back(serial, std::move(problem));
     }
+    return cut;
+}
 
-    ProblemRecords found;
-    Order(missing, found.missingParents);
-    Order(cut, found.cutWalks);
-    found.levelCount = state.iLevelCount;
-
-    // Records with at least as many ancestors as there are levels, deepest first; only those
-    // kept get their texts.
+// Records with at least as many ancestors as there are levels, deepest first; only the first
+// `kept` get their texts.
+void BelowLevels(const RunState& state, const WalkOutcomes& walks, std::size_t kept,
+                 ProblemRecords& found) {
+    const std::vector<std::int32_t>& parentOf = state.links.parent;
+    const ChildParents& records = state.colChildParents;
+    auto parentAt = [&](std::int32_t serial) { return parentOf[static_cast<std::size_t>(serial)]; };
     std::vector<std::pair<std::int32_t, std::int32_t>> below;  // steps, serial
-    for (std::size_t at = 0; at < count; ++at)
-        if (steps[at] != kOnOrIntoLoop && steps[at] <= kStepLimit && steps[at] >= state.iLevelCount)
-            below.emplace_back(steps[at], static_cast<std::int32_t>(at));
+    for (std::size_t at = 0; at < parentOf.size(); ++at)
+        if (!walks.Cut(at) && walks.steps[at] >= state.iLevelCount)
+            below.emplace_back(walks.steps[at], static_cast<std::int32_t>(at));
     found.belowLevelsTotal = static_cast<std::int64_t>(below.size());
-    const std::size_t kept = std::min(belowLevelsKept, below.size());
+    kept = std::min(kept, below.size());
     const auto deeperFirst = [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
@@ -226,6 +172,19 @@ ProblemRecords FindProblemRecords(const RunState& state, std::size_t belowLevels
         });
         found.belowLevels.push_back(std::move(problem));
     }
+}
+
+}  // namespace
+
+ProblemRecords FindProblemRecords(const RunState& state, const WalkOutcomes& walks,
+                                  std::size_t belowLevelsKept) {
+    ProblemRecords found;
+    Found missing = MissingParents(state, walks);
+    Order(missing, found.missingParents);
+    Found cut = CutWalks(state, walks);
+    Order(cut, found.cutWalks);
+    found.levelCount = state.iLevelCount;
+    BelowLevels(state, walks, belowLevelsKept, found);
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion/RunState.h"
+#include "conversion/WalkOutcomes.h"
 
 namespace levelizer {
 
@@ -63,13 +64,12 @@ struct ProblemRecords {
     }
 };
 
-// Finds them from the parent links of the run, which must have been made for every record
-// (LinkParents; a fault otherwise); a few linear passes over the links, and texts copied only
-// for the problems found. Agrees with
-// the counts of MeasureHierarchyShape: one missing parent per parent key it counts, one cut
-// walk per walk it counts.
-// `belowLevelsKept`: how many records below the levels to keep, the deepest first.
-ProblemRecords FindProblemRecords(const RunState& state,
-                                  std::size_t belowLevelsKept = static_cast<std::size_t>(-1));
+// Finds them from where the walks of the run end (MeasureWalks of the same state, whose links
+// must have been made for every record: a fault otherwise): a few linear passes, and texts
+// copied only for the problems found. Agrees with the counts of MeasureHierarchyShape: one
+// missing parent per parent key it counts, one cut walk per walk it counts. `belowLevelsKept`:
+// how many records below the levels to keep, the deepest first.
+ProblemRecords FindProblemRecords(const RunState& state, const WalkOutcomes& walks,
+                                  std::size_t belowLevelsKept);
 
 }  // namespace levelizer

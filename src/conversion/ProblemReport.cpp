@@ -54,14 +54,16 @@ void ProblemReport::Say(const std::string& line) noexcept {
     std::fflush(stderr);
 }
 
-void ProblemReport::Collect(const RunState& state) noexcept {
+void ProblemReport::Collect(const RunState& state, const WalkOutcomes* walks) noexcept {
     if (!atTerminal_ && request_.csvPath.empty()) return;
     try {
         withContext_ = state.bContext;
+        std::optional<WalkOutcomes> measured;
+        if (!walks) walks = &measured.emplace(MeasureWalks(state));
         // A terminal shows the first few records below the levels; a file gets all of them.
-        problems_ =
-            FindProblemRecords(state, request_.csvPath.empty() ? kProblemsShownOnTerminal
-                                                               : static_cast<std::size_t>(-1));
+        problems_ = FindProblemRecords(
+            state, *walks,
+            request_.csvPath.empty() ? kProblemsShownOnTerminal : static_cast<std::size_t>(-1));
     } catch (...) {
         problems_.reset();
         outcome_ = "The problem records could not be listed: " + ReasonOfCurrentError();

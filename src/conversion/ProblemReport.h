@@ -33,8 +33,9 @@ public:
     ProblemReport& operator=(const ProblemReport&) = delete;
 
     // Finds the problem records of the run, when they are wanted, while the run still holds
-    // its records.
-    void Collect(const RunState& state) noexcept;
+    // its records: from `walks` where the run has measured them for its summary already,
+    // otherwise from walks measured here (null).
+    void Collect(const RunState& state, const WalkOutcomes* walks) noexcept;
     // Writes the CSV file, when asked for, once the run is complete. A path that names one of
     // `hostFiles` (the status file, the log, the database file) is refused: those belong to
     // the host.

@@ -5,11 +5,10 @@
 #include <optional>
 #include <stop_token>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+#include "conversion/BlockStream.h"
 #include "conversion/LinkParents.h"
-#include "conversion/ParallelParts.h"
 #include "conversion/SourceRowBlock.h"
 #include "conversion/SourceRowQueue.h"
 #include "database/BuildSourceQuery.h"
@@ -222,25 +221,16 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     // own. A row that cannot be read ends the reading only after the rows before it are
     // entered, so a failure of theirs comes first, as it would row by row.
     SourceRowQueue rows(state);
-    {
-        // Declared after what it reads from: it is stopped and joined first, however the
-        // entering ends.
-        // Without a thread of its own the same rows are read here, block by block.
-        const std::optional<std::jthread> fetching = HandOnThreadOfItsOwn(fetcher);
-        for (;;) {
-            if (!fetching) fetcher.HandNextBlock({});
-            SourceRowBlock* block = handOver.TakeReady();
-            if (!block) break;
-            StopIfInterrupted();
-            for (std::size_t row = 0; row < block->RowCount(); ++row) {
-                const SourceTexts texts = block->Row(row);
-                rows.Push(texts.child, texts.parent, texts.description, texts.context);
-            }
-            // The queue holds views of the block's texts: they are entered before it goes back.
-            rows.Flush();
-            handOver.GiveBack(block);
+    StreamBlocks(handOver, fetcher, [&](const SourceRowBlock& block) {
+        StopIfInterrupted();
+        for (std::size_t row = 0; row < block.RowCount(); ++row) {
+            const SourceTexts texts = block.Row(row);
+            rows.Push(texts.child, texts.parent, texts.description, texts.context);
         }
-    }
+        // The queue holds views of the block's texts: they are entered before it goes back.
+        rows.Flush();
+        return true;
+    });
     if (handOver.StreamEnd().kind == BlockStreamEnd::Kind::kFailed)
         std::rethrow_exception(handOver.StreamEnd().failure);
     LinkParents(state);

@@ -1,7 +1,6 @@
 #include "conversion/RunConversion.h"
 
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -39,23 +38,6 @@ public:
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
-
-// Depth is the depth setting plus one. Its cell count, Depth x 3, must fit in 16 bits, and at
-// least one level must be left to fill: a run without levels would write rows whose levels
-// say nothing, and report it as a success.
-std::int16_t LevelCountOf(std::int16_t depth) {
-    const int levels = depth - 1;
-    const int cells = depth * 3;
-    if (cells > std::numeric_limits<std::int16_t>::max() ||
-        cells < std::numeric_limits<std::int16_t>::min())
-        throw Error(Error::kOverflow, "the depth setting " + std::to_string(levels) + " needs " +
-                                          std::to_string(cells) +
-                                          " level cells, more than a 16-bit count holds");
-    if (levels < 1)
-        throw Error(Error::kInvalidArgument, "the depth setting " + std::to_string(levels) +
-                                                 " leaves no level to fill: give at least 1 level");
-    return static_cast<std::int16_t>(levels);
-}
 
 // Where the table's own rules (a trigger that ignores the row, ON CONFLICT IGNORE, an INSTEAD
 // OF trigger) kept fewer rows than were written, without refusing any; empty otherwise.
@@ -127,14 +109,14 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     const StatusFiles files(settings.StatusFile);
     files.MarkFailure();
 
-    const std::int16_t iLevelCount = LevelCountOf(settings.Depth);
     // Kept outside the steps, so that a lack of memory can still say where it came.
     std::string_view phase = "setting up the run";
     std::unique_ptr<RunState> state;
     std::int64_t recordsDone = 0;
     std::int64_t rowsWritten = 0;
     try {
-        state = std::make_unique<RunState>(iLevelCount, settings.IncludeParents);
+        // The level count is checked here, before any database work.
+        state = std::make_unique<RunState>(settings.LevelCount, settings.IncludeParents);
 
         phase = "connecting to the database";
         progress.Phase(phase);
@@ -194,7 +176,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         WriteCounts counts;
         const std::optional<RefusedRow> refused = [&] {
             try {
-                return WriteBalancedRows(*state, *cmdInsert, values, progress, counts);
+                return WriteBalancedRows(s, *cmdInsert, values, progress, counts);
             } catch (...) {
                 recordsDone = counts.recordsDone;
                 rowsWritten = counts.rowsWritten;
@@ -215,9 +197,13 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         }
 
         // Counted only for a person watching: the host's road does not pay for it.
+        // The walks are measured once, for the summary and the problem listing alike.
         HierarchyShape shape;
-        if (progress.Shown()) shape = MeasureHierarchyShape(*state);
-        problemReport.Collect(*state);
+        std::optional<WalkOutcomes> walks;
+        if (progress.Shown())
+            shape = MeasureHierarchyShape(*state, walks.emplace(MeasureWalks(*state)));
+        problemReport.Collect(*state, walks ? &*walks : nullptr);
+        walks.reset();
         const std::int64_t recordsRead = s.colChildParents.Count();
         // The table's owner asked for what its rules do, so the run still succeeds; but whoever
         // reads stderr learns that the table holds fewer rows than the run wrote.

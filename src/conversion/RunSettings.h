@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "output/OutputLayout.h"
@@ -13,7 +12,9 @@ struct RunSettings {
     std::string InputTable;
     std::string OutputTable;
     bool IncludeParents = false;
-    int16_t Depth = 0;  // the depth setting plus one
+    // The depth setting as read (LevelCountFromText), checked by the run when it makes its
+    // LevelCells.
+    int LevelCount = 0;
     std::string ChildColumn;
     std::string ParentColumn;
     std::string DescColumn;

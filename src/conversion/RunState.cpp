@@ -4,18 +4,16 @@
 
 namespace levelizer {
 
-RunState::RunState(std::int16_t iLevelCount, bool IncludeParents)
-    : iLevelCount(iLevelCount),
-      IncludeParents(IncludeParents),
-      cells(iLevelCount),
-      arrPath(kPathEntries) {}
+RunState::RunState(int levelCount, bool IncludeParents)
+    : cells(levelCount), iLevelCount(cells.LevelCount()), IncludeParents(IncludeParents) {}
 
-std::int32_t ChildIndex::SerialOf(std::string_view key) const {
+std::int32_t ChildIndex::SerialOf(std::string_view key, std::string& room) const {
     const ChildParents& records = state_.colChildParents;
-    const std::int32_t serial = records.FindIf(records.HashOfKey(key), [&](std::int32_t candidate) {
-        const ChildParent& record = records.BySerial(candidate);
-        return LookupKey(state_.bContext, record.Context(), record.Child(), lookupKey_) == key;
-    });
+    const std::int32_t serial =
+        records.FindIf(records.HashOfKey(key, room), [&](std::int32_t candidate) {
+            const ChildParent& record = records.BySerial(candidate);
+            return IsLookupKey(key, state_.bContext, record.Context(), record.Child());
+        });
     return serial < 0 ? ParentLinks::kNoRecord : serial;
 }
 
@@ -38,6 +36,15 @@ std::string_view LookupKey(bool bContext, std::string_view context, std::string_
     buffer += "\r\n";
     buffer += key;
     return buffer;
+}
+
+bool IsLookupKey(std::string_view lookupKey, bool bContext, std::string_view context,
+                 std::string_view key) {
+    if (!bContext) return lookupKey == key;
+    constexpr std::string_view kBreak = "\r\n";
+    return lookupKey.size() == context.size() + kBreak.size() + key.size() &&
+           lookupKey.starts_with(context) &&
+           lookupKey.substr(context.size(), kBreak.size()) == kBreak && lookupKey.ends_with(key);
 }
 
 }  // namespace levelizer

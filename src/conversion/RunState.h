@@ -25,8 +25,14 @@ class ChildIndex {
 public:
     explicit ChildIndex(const RunState& state) : state_(state) {}
 
-    // The serial of the record under the lookup key, or ParentLinks::kNoRecord.
-    std::int32_t SerialOf(std::string_view key) const;
+    // The serial of the record under the lookup key, or ParentLinks::kNoRecord. A key that
+    // needs folding for its hash is folded in `room`, so that the index writes nothing of its
+    // own and can be read from any thread while the hierarchy stays as it is.
+    std::int32_t SerialOf(std::string_view key, std::string& room) const;
+    std::int32_t SerialOf(std::string_view key) const {
+        std::string room;
+        return SerialOf(key, room);
+    }
     bool contains(std::string_view key) const { return SerialOf(key) != ParentLinks::kNoRecord; }
     // The record under the lookup key; Error 5 when there is none.
     std::shared_ptr<ChildParent> at(std::string_view key) const;
@@ -34,35 +40,23 @@ public:
 
 private:
     const RunState& state_;
-    mutable std::string lookupKey_;  // room to build a record's lookup key
-};
-
-// One ancestor found by a walk up the parent chain: the record with that serial, or, for
-// `keyOnly`, the parent key of that record, which is the child of no record. The texts are
-// taken from the records only for the levels they stand on.
-struct PathEntry {
-    std::int32_t serial = 0;
-    bool keyOnly = false;
 };
 
 // Everything one conversion run keeps between reading the source and writing the last row:
-// the run's modes, the field information the insert command is typed after, the hierarchy in
-// memory, and the scratch the balancing uses for one record at a time. The run creates it,
-// the source reading fills it, the balancing and the row insertion read it; nothing of it
-// outlives the run.
+// the run's modes, the field information the insert command is typed after and the hierarchy in
+// memory. The run creates it, the source reading fills it, the balancing and the row insertion
+// only read it, each with scratch of its own (BalanceScratch); nothing of it outlives the run.
 struct RunState {
-    static constexpr std::int16_t kPathEntries = 300;
-
-    // Allocates arrPath once. A negative iLevelCount is Error 9 (there is no cell range for
-    // it); 0 leaves only cell 0. A cell count above 32767 is Error 6.
-    RunState(std::int16_t iLevelCount, bool IncludeParents);
+    // The level count is checked first (LevelCells: Error 6 or 5).
+    RunState(int levelCount, bool IncludeParents);
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
     // Settings of the run.
+    const LevelCells
+        cells;  // the level count, and which level cell of a balanced record holds what
     const std::int16_t iLevelCount;
     const bool IncludeParents;
-    const LevelCells cells;  // which level cell of a balanced record holds what
 
     // Run flags, set when the source is read.
     bool bTwoPartKey = false;
@@ -94,11 +88,7 @@ struct RunState {
     ParentLinks links;
     ChildIndex dictChildren{*this};
 
-    // The ancestors of the record being balanced; entry d is the one found at walk step d
-    // (entry 0 is unused).
-    std::vector<PathEntry> arrPath;
-
-    // Room to build a lookup key with a context, reused for every look-up.
+    // Room for the source reading to build a lookup key with a context, reused for every row.
     std::string lookupKey;
 };
 
@@ -106,6 +96,9 @@ struct RunState {
 // a line feed and the key. With a context the key is built in `buffer`, whose room is reused.
 std::string_view LookupKey(bool bContext, std::string_view context, std::string_view key,
                            std::string& buffer);
+// Whether `lookupKey` is the lookup key of `key` under `context`, told without building it.
+bool IsLookupKey(std::string_view lookupKey, bool bContext, std::string_view context,
+                 std::string_view key);
 
 // With two-part keys the first part is the text before the first comma; a single-part key is
 // all first part. A key whose first part is empty names no parent.

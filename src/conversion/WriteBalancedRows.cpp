@@ -6,12 +6,11 @@
 #include <span>
 #include <stop_token>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "conversion/BalanceRecord.h"
-#include "conversion/ParallelParts.h"
+#include "conversion/BlockStream.h"
 #include "conversion/RowBlock.h"
 #include "output/InsertBalancedRow.h"
 #include "platform/BlockHandOver.h"
@@ -37,7 +36,7 @@ constexpr std::int64_t kRecordsPerBlock = 8192;
 // end, after the rows of the records before it.
 class RowBalancer {
 public:
-    RowBalancer(RunState& state, const RowValueLayout& values, RowHandOver& handOver)
+    RowBalancer(const RunState& state, const RowValueLayout& values, RowHandOver& handOver)
         : state_(state),
           values_(values),
           maker_(handOver),
@@ -54,7 +53,7 @@ public:
                 while (next_ != end && !block.Full() && !stopped.stop_requested()) {
                     const auto& item = *next_;
                     ++record_;
-                    if (BalanceRecordInto(state_, *item, cells_)) {
+                    if (BalanceRecordInto(state_, scratch_, *item, cells_)) {
                         const RowValues row{item->Child(), item->Parent(), item->Description(),
                                             item->Context()};
                         const std::span<std::string_view> rowValues = block.NextRow();
@@ -76,12 +75,14 @@ public:
     }
 
 private:
-    RunState& state_;
+    const RunState& state_;
     const RowValueLayout& values_;
     BlockMaker<RowBlock> maker_;
     ChildParents::const_iterator next_;
     std::int64_t record_ = 0;  // the last record taken, counted from 1
+    // The balancing's own: the cells of the record being laid out, and the walk's scratch.
     std::vector<std::string_view> cells_;
+    BalanceScratch scratch_;
 };
 
 // The writing side. Each block's rows go in as they come, progress told after each record;
@@ -107,21 +108,18 @@ std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& c
     return std::nullopt;
 }
 
-// Writes every block handed over, then acts on how the stream ended: nothing when it ended
-// after its last record, else the refusal that ended it. `balanceHere` lays out the next block
-// on this thread, where no thread of its own could be had; it is empty when the balancing has
-// one.
-std::optional<RefusedRow> WriteRows(RowHandOver& handOver, database::Command& cmdInsert,
-                                    RunProgress& progress, WriteCounts& counts,
-                                    RowBalancer* balanceHere) {
-    for (;;) {
-        if (balanceHere) balanceHere->HandNextBlock({});
-        RowBlock* block = handOver.TakeReady();
-        if (!block) break;
-        if (std::optional<RefusedRow> refused = WriteBlock(*block, cmdInsert, progress, counts))
-            return refused;
-        handOver.GiveBack(block);
-    }
+// Writes every block the balancing hands over (on a thread of its own, or here between the
+// blocks where none can be had), then acts on how the stream ended: nothing when it ended
+// after its last record, else the refusal that ended it.
+std::optional<RefusedRow> WriteRows(RowHandOver& handOver, RowBalancer& balancer,
+                                    database::Command& cmdInsert, RunProgress& progress,
+                                    WriteCounts& counts) {
+    std::optional<RefusedRow> refused;
+    if (!StreamBlocks(handOver, balancer, [&](const RowBlock& block) {
+            refused = WriteBlock(block, cmdInsert, progress, counts);
+            return !refused;
+        }))
+        return refused;
     const BlockStreamEnd& end = handOver.StreamEnd();
     switch (end.kind) {
         case BlockStreamEnd::Kind::kRowRefused:
@@ -137,7 +135,7 @@ std::optional<RefusedRow> WriteRows(RowHandOver& handOver, database::Command& cm
 
 }  // namespace
 
-std::optional<RefusedRow> WriteBalancedRows(RunState& state, database::Command& cmdInsert,
+std::optional<RefusedRow> WriteBalancedRows(const RunState& state, database::Command& cmdInsert,
                                             const RowValueLayout& values, RunProgress& progress,
                                             WriteCounts& counts) {
     const std::size_t rowsPerBlock =
@@ -145,17 +143,9 @@ std::optional<RefusedRow> WriteBalancedRows(RunState& state, database::Command& 
     RowHandOver handOver(kBlockCount, values.Count(), rowsPerBlock, kRecordsPerBlock);
     RowBalancer balancer(state, values, handOver);
     try {
-        std::optional<RefusedRow> refused;
-        {
-            // Declared after the hand-over and the balancer it uses: it is stopped and joined
-            // first, however the writing ends.
-            // Without a thread of its own the same rows are laid out here, between the blocks
-            // written.
-            const std::optional<std::jthread> balancing = HandOnThreadOfItsOwn(balancer);
-            refused =
-                WriteRows(handOver, cmdInsert, progress, counts, balancing ? nullptr : &balancer);
-        }
-        if (refused) return refused;
+        if (std::optional<RefusedRow> refused =
+                WriteRows(handOver, balancer, cmdInsert, progress, counts))
+            return refused;
     } catch (...) {
         // The rows still kept were written before this error came: they go in first, and a
         // refused one among them ends the loop as that record's failed insert.

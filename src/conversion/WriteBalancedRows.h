@@ -27,9 +27,9 @@ struct WriteCounts {
 // A row refused, by its values or by the database, ends the loop and is its result, for the
 // caller to show (the rows before it are written). Any other error, of either side, ends it by
 // propagating once the rows balanced before it have been written and sent; a refusal among
-// those ends it as that row's refusal instead. The hierarchy is only read, but for the
-// balancing's scratch room; it must not change during the loop.
-[[nodiscard]] std::optional<RefusedRow> WriteBalancedRows(RunState& state,
+// those ends it as that row's refusal instead. The hierarchy is only read, by both threads, and
+// must not change during the loop; the balancing writes only scratch of its own.
+[[nodiscard]] std::optional<RefusedRow> WriteBalancedRows(const RunState& state,
                                                           database::Command& cmdInsert,
                                                           const RowValueLayout& values,
                                                           RunProgress& progress,

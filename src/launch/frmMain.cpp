@@ -9,6 +9,7 @@
 #include "launch/MissingSettings.h"
 #include "launch/SettingsWindow.h"
 #include "launch/StoppingError.h"
+#include "output/LevelCells.h"
 #include "platform/DiagnosticLine.h"
 #include "platform/Error.h"
 #include "platform/Terminal.h"
@@ -132,7 +133,7 @@ RunSettings frmMain::GatherRunSettings() const {
     s.InputTable = txtInputTable;
     s.OutputTable = txtOutputTable;
     s.IncludeParents = BooleanFromText(txtIncludeParents, "the include-parents setting (n)");
-    s.Depth = DepthFromText(txtDepth, "the depth setting (l)");
+    s.LevelCount = LevelCountFromText(txtDepth, "the depth setting (l)");
     s.ChildColumn = txtChildColumn;
     s.ParentColumn = txtParentColumn;
     s.DescColumn = txtDescColumn;

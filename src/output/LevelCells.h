@@ -2,8 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace levelizer {
+
+// The depth setting's text as the run's level count. The host reads the text as a number, adds
+// one and rounds to the nearest integer, a tie going to the even one; the level count is that
+// less one. The tie is decided after the one is added, so "2.5" gives 3 levels and "1.5" gives
+// 1. Not a number: the type-mismatch error; the number plus one outside the 16-bit range: the
+// overflow error. Whether the count suits a run is for LevelCells to say.
+int LevelCountFromText(std::string_view text, const std::string& what = "the depth setting");
 
 // Which cell of a run's level buffer holds what. Level n has three cells: 3n-2 its key, 3n-1
 // its description, 3n its marker; cell 0 is never written. The marker of the last level is
@@ -11,10 +20,11 @@ namespace levelizer {
 // both take the positions from here.
 class LevelCells {
 public:
-    // Error 9 for a negative level count (there is no cell range for it), Error 6 when the
-    // cells of the levels cannot be counted in 16 bits. This is the one check of the count:
-    // whoever holds a LevelCells may rely on it.
-    explicit LevelCells(std::int16_t levelCount);
+    // The one check of a run's level count, so that whoever holds a LevelCells may rely on it:
+    // Error 6 when three cells for each level and one more level (the count the host sizes its
+    // buffer by) do not fit in 16 bits, Error 5 for a count below 1, which leaves no level to
+    // fill: such a run would write rows whose levels say nothing, and report it as a success.
+    explicit LevelCells(int levelCount);
 
     std::int16_t LevelCount() const { return levelCount_; }
 

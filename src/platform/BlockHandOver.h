@@ -28,7 +28,12 @@ struct BlockStreamEnd {
 // in memory stays bounded. The maker takes an empty block, fills it and hands it over; the
 // user takes the blocks in the order they were handed over and gives each back once it is
 // done with it (until then the block's memory stays as it is). After its last block the maker
-// says how the stream ended.
+// says how the stream ended; a user that stops early says so (StopMaker), which ends the
+// maker's wait for an empty block.
+//
+// The user's stop is a flag under the hand-over's own lock, not a wait on a stop token: with
+// MinGW's standard library (GCC 12) a stop requested while another thread waits through a stop
+// callback can leave that thread waiting for good, as seen under wine.
 template <typename Block>
 class BlockHandOver {
 public:
@@ -44,11 +49,12 @@ public:
     BlockHandOver(const BlockHandOver&) = delete;
     BlockHandOver& operator=(const BlockHandOver&) = delete;
 
-    // The maker's side. TakeEmpty waits for a block given back; nullptr when `stop` was
-    // requested meanwhile (the user has stopped).
-    Block* TakeEmpty(std::stop_token stop) {
+    // The maker's side. TakeEmpty waits for a block given back; nullptr once the user has
+    // stopped (StopMaker).
+    Block* TakeEmpty() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [&] { return !empty_.empty(); })) return nullptr;
+        changed_.wait(lock, [&] { return !empty_.empty() || makerStopped_; });
+        if (makerStopped_) return nullptr;
         Block* block = empty_.back();
         empty_.pop_back();
         return block;
@@ -88,19 +94,29 @@ public:
         }
         changed_.notify_all();
     }
+    // The user takes no more blocks: a maker waiting for an empty block, or asking for one
+    // later, gets none.
+    void StopMaker() noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            makerStopped_ = true;
+        }
+        changed_.notify_all();
+    }
     // Read by the user once TakeReady has said that the stream ended.
     const BlockStreamEnd& StreamEnd() const { return end_; }
 
 private:
     std::vector<Block> blocks_;
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     // Both hold at most every block, so their memory is taken once and handing over never
     // allocates. `ready_` is a ring in the order the blocks were handed over.
     std::vector<Block*> empty_;
     std::vector<Block*> ready_;
     std::size_t readyFirst_ = 0;
     std::size_t readyCount_ = 0;
+    bool makerStopped_ = false;
     BlockStreamEnd end_;
 };
 
@@ -111,10 +127,10 @@ class BlockMaker {
 public:
     explicit BlockMaker(BlockHandOver<Block>& handOver) : handOver_(handOver) {}
 
-    // Fills and hands over the next block; false once the stream has ended, or when `stop` was
-    // requested (the user has stopped: nothing here matters then). `done()` tells that nothing
-    // is left. `fill(block, stop)` fills the block taken until it is full, nothing is left or a
-    // stop is requested, and gives kOpen, or the end it came to after the block's items (a
+    // Fills and hands over the next block; false once the stream has ended, or when the user
+    // has stopped (StopMaker, or `stop` requested: nothing here matters then). `done()` tells that
+    // nothing is left. `fill(block, stop)` fills the block taken until it is full, nothing is left
+    // or a stop is requested, and gives kOpen, or the end it came to after the block's items (a
     // refused item). `item` is the item whose turn it is: a failure thrown meanwhile ends the
     // stream there, after the items of the block filled so far.
     template <typename Done, typename Fill>
@@ -123,7 +139,7 @@ public:
         Block* block = nullptr;
         try {
             if (done()) return End({BlockStreamEnd::Kind::kDone, item, {}, {}});
-            if (!(block = handOver_.TakeEmpty(stop))) return false;
+            if (!(block = handOver_.TakeEmpty())) return false;
             BlockStreamEnd early = fill(*block, stop);
             if (stop.stop_requested()) return false;
             handOver_.Hand(std::exchange(block, nullptr));

@@ -124,10 +124,6 @@ int16_t RoundedInt16FromText(std::string_view text, int addend, const std::strin
     return static_cast<int16_t>(rounded);
 }
 
-int16_t DepthFromText(std::string_view text, const std::string& what) {
-    return RoundedInt16FromText(text, 1, what);
-}
-
 std::string Quoted(std::string_view text) {
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "'" + std::string(...).
     std::string quoted;

@@ -32,9 +32,6 @@ bool BooleanFromText(std::string_view text, const std::string& what = "the text"
 // overflow error.
 int16_t RoundedInt16FromText(std::string_view text, int addend, const std::string& what);
 
-// The depth setting holds the number of levels; a run takes that number plus one.
-int16_t DepthFromText(std::string_view text, const std::string& what = "the depth setting");
-
 // The text whole in single quotes, as messages name keys, columns and tables.
 std::string Quoted(std::string_view text);
 

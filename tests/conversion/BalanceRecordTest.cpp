@@ -144,13 +144,10 @@ TEST(BalanceRecord, OneLevelShowsTheTopmostAncestor) {
                            });
 }
 
-TEST(BalanceRecord, NoLevelsWritesNothingButStillDecides) {
-    auto state = Hierarchy(0, false, kExample);
-    BalancedCells cells(*state);
-    ASSERT_EQ(cells.size(), 1u);
-    ExpectBalanced(*state, {{"A", "", false}, {"B", "", false}, {"C", "", true}, {"D", "", true}});
-    for (const auto& record : state->colChildParents) cells.Balance(*record);
-    EXPECT_EQ(cells[0], "");
+// A run of no levels would write rows whose levels say nothing: it is refused before any record
+// is entered, let alone balanced.
+TEST(BalanceRecord, NoLevelsIsRefusedBeforeAnyRecord) {
+    ExpectError(Error::kInvalidArgument, [] { Hierarchy(0, false, kExample); });
 }
 
 TEST(BalanceRecord, TwoRecordsNamingEachOtherWalkTheFullLimit) {
@@ -300,17 +297,18 @@ TEST(RunState, CountsTheLevelCellsAndAllocatesThePathOnce) {
     struct Case {
         std::int16_t levels;
         std::size_t cells;
-    } cases[] = {{0, 1}, {1, 4}, {4, 13}, {10922, 32767}};
+    } cases[] = {{1, 4}, {4, 13}, {10921, 32764}};
     for (const auto& c : cases) {
         RunState state(c.levels, false);
         EXPECT_EQ(state.cells.Count(), c.cells) << c.levels;
-        EXPECT_EQ(state.arrPath.size(), 300u);
+        EXPECT_EQ(BalanceScratch().arrPath.size(), 300u);
     }
 }
 
+// The level count is checked before anything is allocated for it (LevelCells).
 TEST(RunState, RefusesLevelCountsWithoutCells) {
-    ExpectError(Error::kOutOfRange, [] { RunState state(-1, false); });
-    ExpectError(Error::kOverflow, [] { RunState state(10923, false); });
+    ExpectError(Error::kInvalidArgument, [] { RunState state(0, false); });
+    ExpectError(Error::kOverflow, [] { RunState state(10922, false); });
 }
 
 }  // namespace

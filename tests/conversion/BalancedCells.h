@@ -15,10 +15,12 @@ namespace levelizer::testing {
 // the record before put there.
 class BalancedCells {
 public:
-    explicit BalancedCells(RunState& state) : state_(state), cells_(state.cells.Count()) {}
+    explicit BalancedCells(const RunState& state) : state_(state), cells_(state.cells.Count()) {}
 
     // True when the record yields a row.
-    bool Balance(const ChildParent& record) { return BalanceRecordInto(state_, record, cells_); }
+    bool Balance(const ChildParent& record) {
+        return BalanceRecordInto(state_, scratch_, record, cells_);
+    }
 
     // A cell as a text of its own, for joining and comparing.
     std::string operator[](std::size_t cell) const { return std::string(cells_.at(cell)); }
@@ -27,7 +29,8 @@ public:
     void Put(std::size_t cell, std::string_view text) { cells_.at(cell) = text; }
 
 private:
-    RunState& state_;
+    const RunState& state_;
+    BalanceScratch scratch_;
     std::vector<std::string_view> cells_;
 };
 

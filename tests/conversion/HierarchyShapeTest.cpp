@@ -62,7 +62,7 @@ TEST(HierarchyShape, CountsCutWalksParentsOfNoRecordAndTheDepth) {
         RunState state(3, false);
         state.bContext = c.context;
         testing::EnterRows(state, c.rows);
-        const HierarchyShape shape = MeasureHierarchyShape(state);
+        const HierarchyShape shape = MeasureHierarchyShape(state, MeasureWalks(state));
         EXPECT_EQ(shape.walksCut, c.walksCut);
         EXPECT_EQ(shape.orphanParents, c.orphanParents);
         EXPECT_EQ(shape.DeepestLevel(), c.deepest);

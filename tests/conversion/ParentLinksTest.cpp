@@ -180,7 +180,7 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     EXPECT_FALSE(IsParentKey(state, ",q"));
     EXPECT_EQ(ParentKeys(state).size(), 4u);
     EXPECT_EQ(state.links.innerCount, 3);
-    const HierarchyShape shape = MeasureHierarchyShape(state);
+    const HierarchyShape shape = MeasureHierarchyShape(state, MeasureWalks(state));
     EXPECT_EQ(shape.orphanParents, 1);  // B,1; the top's ",Q" is a record
     BalancedCells cells(state);
     EXPECT_FALSE(cells.Balance(*state.colChildParents.Item(",Q")));
@@ -216,7 +216,7 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnInternalFault) {
         BalancedCells cells(state);
         ExpectInternalFault([&] { cells.Balance(*record); });
         ExpectInternalFault([&] { ParentKeys(state); });
-        ExpectInternalFault([&] { MeasureHierarchyShape(state); });
+        ExpectInternalFault([&] { MeasureWalks(state); });
     }
 }
 

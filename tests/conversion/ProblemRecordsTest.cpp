@@ -120,10 +120,11 @@ TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
         RunState state(3, false);
         state.bContext = c.context;
         testing::EnterRows(state, c.rows);
-        const ProblemRecords found = FindProblemRecords(state);
+        const WalkOutcomes walks = MeasureWalks(state);
+        const ProblemRecords found = FindProblemRecords(state, walks, static_cast<std::size_t>(-1));
         EXPECT_EQ(Seen(found), c.problems);
         // The same records as the summary counts.
-        const HierarchyShape shape = MeasureHierarchyShape(state);
+        const HierarchyShape shape = MeasureHierarchyShape(state, walks);
         EXPECT_EQ(static_cast<std::int64_t>(found.missingParents.size()), shape.orphanParents);
         EXPECT_EQ(static_cast<std::int64_t>(found.cutWalks.size()), shape.walksCut);
     }
@@ -199,7 +200,7 @@ TEST(ProblemRecords, NameTheRecordsBelowTheLevelsDeepestFirst) {
         RunState state(3, false);
         state.bContext = c.context;
         testing::EnterRows(state, c.rows);
-        const ProblemRecords found = FindProblemRecords(state, c.kept);
+        const ProblemRecords found = FindProblemRecords(state, MeasureWalks(state), c.kept);
         EXPECT_EQ(found.belowLevelsTotal, c.total);
         EXPECT_EQ(found.levelCount, 3);
         std::vector<Below> seen;

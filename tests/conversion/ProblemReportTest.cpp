@@ -97,7 +97,7 @@ TEST_F(ProblemReportTest, WritesAllOfThemAndSaysWhereAtTheTerminal) {
     const fs::path csv = In("problems.csv");
     { std::ofstream(csv) << "an earlier list"; }
     ProblemReport report({csv.string()}, true);
-    report.Collect(state_);
+    report.Collect(state_, nullptr);
     report.WriteCsv({In("TRVL1.txt").string()});
     EXPECT_EQ(FileBytes(csv), kRoughEdgesCsv);
     const std::string listing = report.Listing();
@@ -132,7 +132,7 @@ TEST_F(ProblemReportTest, AFileThatCannotBeWrittenIsSaidAndNothingElseIsTouched)
         StderrCapture err;
         {
             ProblemReport report({c.csv.string()}, false);
-            report.Collect(state_);
+            report.Collect(state_, nullptr);
             report.WriteCsv({status.string(), log.string(), folder_.Path()});
             EXPECT_EQ(report.Listing(), "");
         }
@@ -154,7 +154,7 @@ TEST_F(ProblemReportTest, AFileThatCannotBeWrittenIsSaidAndNothingElseIsTouched)
 TEST_F(ProblemReportTest, NothingAskedForCostsNothingAndSaysNothing) {
     ProblemReport report({}, false);
     StderrCapture err;
-    report.Collect(state_);
+    report.Collect(state_, nullptr);
     report.WriteCsv({});
     EXPECT_EQ(report.Listing(), "");
     EXPECT_EQ(err.Text(), "");
@@ -176,7 +176,7 @@ TEST(ProblemReportRun, TheFileFollowsACompleteRunOnly) {
         settings.InputTable = "Src";
         settings.OutputTable = "Dst";
         settings.IncludeParents = true;
-        settings.Depth = 3;
+        settings.LevelCount = 2;
         settings.ChildColumn = "Code";
         settings.ParentColumn = "ParentCode";
         settings.ServerName = "sqlite";

@@ -60,7 +60,7 @@ public:
         StatusFile = (db_.Folder() / "TRVL7.txt").string();
         InputTable = "Src";
         OutputTable = "Dst";
-        Depth = 5;
+        LevelCount = 4;
         ChildColumn = "Code";
         ParentColumn = "ParentCode";
         ServerName = "sqlite";
@@ -140,7 +140,7 @@ TEST(RunConversion, RowsOfEverySizeAreWrittenWhole) {
                       std::to_string(huge) + " THEN 300000 ELSE (i * 37) % 2000 END) FROM n",
                   "CREATE TABLE Dst (Code TEXT, ParentCode TEXT, Descr TEXT, Level_1 TEXT,"
                   " Desc_1 TEXT, Prefix_1 TEXT, Child_Prefix TEXT)"});
-    run.Depth = 3;
+    run.LevelCount = 2;
     run.DescColumn = "Descr";
     ScopedRecordingUserInterface ui;
     ASSERT_TRUE(run());
@@ -250,18 +250,21 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
     } cases[] = {
         {"a depth whose cell count overflows",
          {},
-         [](TrialRun& r) { r.Depth = 10923; },
+         [](TrialRun& r) { r.LevelCount = 10922; },
          Error::kOverflow},
-        {"a very negative depth", {}, [](TrialRun& r) { r.Depth = -11000; }, Error::kOverflow},
+        {"a very negative depth", {}, [](TrialRun& r) { r.LevelCount = -11001; }, Error::kOverflow},
         // The database is missing: the depth is refused before any database work.
         {"a depth setting of 0",
          {},
          [](TrialRun& r) {
-             r.Depth = 1;
+             r.LevelCount = 0;
              r.Database += ".missing";
          },
          Error::kInvalidArgument},
-        {"a depth setting of -1", {}, [](TrialRun& r) { r.Depth = 0; }, Error::kInvalidArgument},
+        {"a depth setting of -1",
+         {},
+         [](TrialRun& r) { r.LevelCount = -1; },
+         Error::kInvalidArgument},
         {"a child key twice, letter case ignored",
          {kSource[0], "INSERT INTO Src VALUES ('A', NULL), ('a', 'B')", OutputTable()},
          [](TrialRun&) {},
@@ -294,7 +297,7 @@ TEST(RunConversion, UncaughtErrorsLeaveFailureAndAnEmptyLog) {
 
 TEST(RunConversion, LargestDepthIsAccepted) {
     TrialRun run({});
-    run.Depth = 10922;
+    run.LevelCount = 10921;
     run.Database += ".missing";
     ScopedRecordingUserInterface ui;
     // Past the depth checks, the run reaches the database.

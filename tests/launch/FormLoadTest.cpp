@@ -83,7 +83,7 @@ TEST_F(FormLoad, SwitchRoadPassesTheFourteenValuesInOrder) {
     EXPECT_EQ(s.InputTable, "Src");
     EXPECT_EQ(s.OutputTable, "Dst");
     EXPECT_FALSE(s.IncludeParents);
-    EXPECT_EQ(s.Depth, 4);
+    EXPECT_EQ(s.LevelCount, 3);
     EXPECT_EQ(s.ChildColumn, "Code");
     EXPECT_EQ(s.ParentColumn, "ParentCode");
     EXPECT_EQ(s.DescColumn, " Name ");  // strings reach the run unchanged
@@ -106,7 +106,7 @@ TEST_F(FormLoad, OnlyARunThatSucceededEndsWithStatusZero) {
               1);
     ASSERT_EQ(run_.calls.size(), 1u);
     EXPECT_TRUE(run_.calls[0].IncludeParents);
-    EXPECT_EQ(run_.calls[0].Depth, 4);
+    EXPECT_EQ(run_.calls[0].LevelCount, 3);
     EXPECT_FALSE(run_.calls[0].Trusted);
 }
 
@@ -251,7 +251,7 @@ TEST_F(FormLoad, ContinueRunsWithTheTextsAsTheWindowHoldsThem) {
     form.cmdContinue_Click();
     ASSERT_EQ(run_.calls.size(), 2u);
     EXPECT_EQ(run_.calls[1].InputTable, "Typed");
-    EXPECT_EQ(run_.calls[1].Depth, 6);
+    EXPECT_EQ(run_.calls[1].LevelCount, 5);
     EXPECT_TRUE(run_.calls[1].Trusted);
     EXPECT_FALSE(endedWith_);  // the window stays open
 }

@@ -113,18 +113,17 @@ TEST(PrepareInsertCommand, ColumnListForEveryKeyModeAndFlag) {
     }
 }
 
-TEST(PrepareInsertCommand, OneLevelOrFewerHasNoLevelGroups) {
+// Fewer levels than one have no LevelCells at all (LevelCellsTest).
+TEST(PrepareInsertCommand, OneLevelHasNoLevelGroups) {
     const std::vector<std::string> columns = {"Code", "ParentCode", "Child_Prefix"};
     TempSqliteDb db({CreateTable("Dst", columns)});
     auto cn = db.Connect();
-    for (std::int16_t levels : {1, 0}) {
-        ScopedRecordingUserInterface ui;
-        InsertSettings s;
-        s.levels = levels;
-        auto cmd = Prepare(*cn, s);
-        ASSERT_NE(cmd, nullptr) << levels;
-        EXPECT_EQ(ParameterNames(*cmd), columns) << levels;
-    }
+    ScopedRecordingUserInterface ui;
+    InsertSettings s;
+    s.levels = 1;
+    auto cmd = Prepare(*cn, s);
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(ParameterNames(*cmd), columns);
 }
 
 struct TypeAndSize {

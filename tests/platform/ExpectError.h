@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/Error.h"
@@ -38,6 +39,18 @@ std::string ExpectInternalFault(Call&& call) {
     }
     ADD_FAILURE() << "no internal fault";
     return {};
+}
+
+// The number of the program's Error that a call raises, or none when it raises none: for
+// tables of cases in which some succeed.
+template <typename Call>
+std::optional<ErrorNumber> ErrorNumberOf(Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Number();
+    }
+    return std::nullopt;
 }
 
 }  // namespace levelizer::testing

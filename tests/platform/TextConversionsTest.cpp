@@ -2,24 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/ExpectError.h"
 
 namespace levelizer {
 namespace {
 
-// The number of the error the action raises; none when it raises none.
-std::optional<ErrorNumber> ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.Number();
-    }
-    return std::nullopt;
-}
+using testing::ErrorNumberOf;
 
 TEST(BooleanText, WordsInAnyCaseAndNumbers) {
     struct Case {
@@ -72,75 +63,6 @@ TEST(DecimalText, AcceptsSignFractionAndBlanksOnly) {
     for (const char* text : {"", ".", "-", "+", "-.", "1,5", "1e3", "1 000", "- 1", "1.2.3", "0x10",
                              "&H10", "1\n", "٣"})
         EXPECT_FALSE(ParseDecimalText(text)) << text;
-}
-
-TEST(DepthText, NumberPlusOneRoundedHalfToEven) {
-    struct Case {
-        const char* text;
-        int16_t depth;
-    } cases[] = {
-        {"3", 4},
-        {"2.5", 4},
-        {"1.5", 2},
-        {"-1", 0},
-        {"32766", 32767},
-        {"0", 1},
-        {"0.5", 2},
-        {"-0.5", 0},
-        {"-1.5", 0},
-        {"-2.5", -2},
-        {"2.4", 3},
-        {"2.6", 4},
-        {"2.50001", 4},
-        {"1.49999", 2},
-        {"-0.6", 0},
-        {"-0.4", 1},
-        {"  3  ", 4},
-        {"+3", 4},
-        {"3.0", 4},
-        {"-32769", -32768},
-        {"32765.5", 32766},
-        {"32766.4", 32767},
-        {"-32768.5", -32768},
-        {"-32769.5", -32768},  // -32768.5: the even neighbour is still in range
-        {"1.500000000000000000000000000001", 3},
-        {"000000000000000000000000000000000000000000000003", 4},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DepthFromText(c.text), c.depth) << c.text;
-}
-
-TEST(DepthText, OverflowAndTypeMismatch) {
-    struct Case {
-        std::string text;
-        ErrorNumber number;
-    } cases[] = {
-        {"32767", Error::kOverflow},
-        {"32766.5", Error::kOverflow},  // 32767.5 rounds to the even 32768
-        {"-32770", Error::kOverflow},
-        {"-32769.6", Error::kOverflow},
-        {"9999999999999999999999", Error::kOverflow},
-        {std::string(100000, '9'), Error::kOverflow},
-        {"-" + std::string(100000, '9') + ".5", Error::kOverflow},
-        {"", Error::kTypeMismatch},
-        {"abc", Error::kTypeMismatch},
-        {"3a", Error::kTypeMismatch},
-        {"1e2", Error::kTypeMismatch},
-        {"2,5", Error::kTypeMismatch},
-        {std::string(100000, '1') + "x", Error::kTypeMismatch},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorNumberOf([&] { DepthFromText(c.text); }), c.number) << c.text.substr(0, 40);
-}
-
-TEST(DepthText, LongTextIsCutShortInTheMessage) {
-    std::string text(5000, 'x');
-    try {
-        DepthFromText(text);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_LT(e.Text().size(), 200u);
-        EXPECT_NE(e.Text().find("the depth setting"), std::string::npos);
-    }
 }
 
 TEST(RoundedInt16Text, WithoutAddendRoundsTheNumberItself) {

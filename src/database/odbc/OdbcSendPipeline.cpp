@@ -1,7 +1,6 @@
 #include "database/odbc/OdbcSendPipeline.h"
 
 #include <exception>
-#include <stop_token>
 #include <system_error>
 #include <utility>
 
@@ -60,7 +59,7 @@ void OdbcSendPipeline::Send() {
 }
 
 OdbcPendingBatch& OdbcSendPipeline::Returned() const {
-    if (!here_) here_ = handOver_.TakeEmpty(std::stop_token());
+    if (!here_) here_ = handOver_.TakeEmpty();
     return *here_;
 }
 

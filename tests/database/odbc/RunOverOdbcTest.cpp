@@ -62,7 +62,7 @@ RunSettings FlatRun(const std::string& status, const std::string& server,
     run.StatusFile = status;
     run.InputTable = "Src";
     run.OutputTable = "Dst";
-    run.Depth = 3;
+    run.LevelCount = 2;
     run.ChildColumn = "Code";
     run.ParentColumn = "ParentCode";
     run.ServerName = server;

@@ -189,7 +189,7 @@ TEST_F(SettingsWindowTest, ContinueRunsWithWhatTheWindowHoldsAndStaysOpen) {
     EXPECT_EQ(run.InputTable, "Src");
     EXPECT_EQ(run.OutputTable, "Dst");
     EXPECT_TRUE(run.IncludeParents);
-    EXPECT_EQ(run.Depth, 4);
+    EXPECT_EQ(run.LevelCount, 3);
     EXPECT_EQ(run.ChildColumn, "Code");
     EXPECT_EQ(run.ParentColumn, "Parent");
     EXPECT_EQ(run.DescColumn, "Desc");

@@ -135,7 +135,7 @@ TEST_F(Win32SettingsWindowTest, ShowPutsTheFormsTextsInAndContinueRunsWithWhatTh
     EXPECT_EQ(run.InputTable, "Src");
     EXPECT_EQ(run.OutputTable, "Ebenenä");
     EXPECT_TRUE(run.IncludeParents);
-    EXPECT_EQ(run.Depth, 4);
+    EXPECT_EQ(run.LevelCount, 3);
     EXPECT_EQ(run.Database, "a b.db");
     EXPECT_EQ(run.Password, "Käse");
     EXPECT_TRUE(endings_.empty());
