@@ -9,18 +9,18 @@ namespace levelizer {
 
 SourceRowHashes HashSourceRow(const RunState& state, std::string_view childKey,
                               std::string_view parentKey, std::string_view context,
-                              std::string& room) {
+                              std::string& buffer) {
     SourceRowHashes hashes;
     if (childKey != parentKey) {
         hashes.record = true;
         hashes.childKey =
-            state.colChildParents.HashOfKey(LookupKey(state.bContext, context, childKey, room));
+            state.records.HashOfKey(LookupKey(state.hasContext, context, childKey, buffer));
     }
     return hashes;
 }
 
 void PrefetchSourceRow(const RunState& state, const SourceRowHashes& hashes) {
-    if (hashes.record) state.colChildParents.Prefetch(hashes.childKey);
+    if (hashes.record) state.records.Prefetch(hashes.childKey);
 }
 
 void AddSourceRow(RunState& state, std::string_view childKey, std::string_view parentKey,
@@ -38,7 +38,7 @@ void AddSourceRow(RunState& state, std::string_view childKey, std::string_view p
                   const SourceRowHashes& hashes) {
     if (childKey != parentKey) {
         const std::string_view childLookup =
-            LookupKey(state.bContext, context, childKey, state.lookupKey);
+            LookupKey(state.hasContext, context, childKey, state.lookupKey);
         // The collection would keep a record with an empty key without its key, and the run
         // could never find it again as anybody's parent.
         if (childLookup.empty())
@@ -46,22 +46,22 @@ void AddSourceRow(RunState& state, std::string_view childKey, std::string_view p
                         "a source row has an empty child key and the parent key " +
                             Quoted(parentKey) + "; a record needs a child key");
         try {
-            state.colChildParents.Add(childKey, parentKey, description, context, childLookup,
-                                      hashes.childKey);
+            state.records.Add(childKey, parentKey, description, context, childLookup,
+                              hashes.childKey);
         } catch (const Error& error) {
             if (error.Number() != Error::kDuplicateKey) throw;
             std::string text = "the child key " + Quoted(childKey);
-            if (state.bContext) text += " under the context " + Quoted(context);
+            if (state.hasContext) text += " under the context " + Quoted(context);
             text += " occurs in more than one source row (letter case ignored)";
             throw Error(Error::kDuplicateKey, text);
         }
     } else {
         state.rowsWithoutRecordParents.push_back(
-            state.rowTexts.Store(LookupKey(state.bContext, context, parentKey, state.lookupKey)));
+            state.rowTexts.Store(LookupKey(state.hasContext, context, parentKey, state.lookupKey)));
     }
 
-    if (state.bContext && context.find("\r\n") != std::string_view::npos)
-        state.bContextWithLineBreak = true;
+    if (state.hasContext && context.find("\r\n") != std::string_view::npos)
+        state.contextHasLineBreak = true;
 }
 
 }  // namespace levelizer

@@ -9,7 +9,7 @@
 namespace levelizer {
 
 // Enters the four texts of one source row into the run's hierarchy: a record under the child
-// lookup key in colChildParents (which dictChildren views) when the child key differs from the
+// lookup key in records (which childIndex views) when the child key differs from the
 // parent key; otherwise the parent lookup key is kept in rowsWithoutRecordParents, as a parent
 // key all the same (also when it is empty). The parent links made after the last row
 // (LinkParents) tell every parent key.
@@ -26,13 +26,13 @@ void AddSourceRow(RunState& state, std::string_view childKey, std::string_view p
 // anything entered meanwhile.
 struct SourceRowHashes {
     bool record = false;  // the row gives a record: its child key differs from its parent key
-    ChildParents::KeyHash childKey;  // of the child lookup key in colChildParents
+    ChildParents::KeyHash childKey;  // of the child lookup key in records
 };
 
-// `room` is where a lookup key with a context is built.
+// `buffer` is where a lookup key with a context is built.
 SourceRowHashes HashSourceRow(const RunState& state, std::string_view childKey,
                               std::string_view parentKey, std::string_view context,
-                              std::string& room);
+                              std::string& buffer);
 void PrefetchSourceRow(const RunState& state, const SourceRowHashes& hashes);
 // AddSourceRow with the row's hashes made by HashSourceRow.
 void AddSourceRow(RunState& state, std::string_view childKey, std::string_view parentKey,

@@ -17,8 +17,8 @@ constexpr std::string_view kQuestion = "?";
 
 class LevelWriter {
 public:
-    LevelWriter(std::span<std::string_view> cells, bool bDescription)
-        : cells_(cells), bDescription_(bDescription) {}
+    LevelWriter(std::span<std::string_view> cells, bool hasDescription)
+        : cells_(cells), bDescription_(hasDescription) {}
 
     void Put(int level, std::string_view key, std::string_view description,
              std::string_view marker) {
@@ -36,9 +36,9 @@ private:
 // the way for runs in which the links do not hold for every walker (ParentLinks.h).
 std::int32_t ParentByLookup(const RunState& state, BalanceScratch& scratch,
                             std::string_view context, std::int32_t current) {
-    const std::string_view key = state.colChildParents.BySerial(current).Parent();
-    return state.dictChildren.SerialOf(LookupKey(state.bContext, context, key, scratch.lookupKey),
-                                       scratch.foldedKey);
+    const std::string_view key = state.records.BySerial(current).Parent();
+    return state.childIndex.SerialOf(LookupKey(state.hasContext, context, key, scratch.lookupKey),
+                                     scratch.foldedKey);
 }
 
 // Puts an ancestor found by the walk on a level. A parent key that is no record has an empty
@@ -61,18 +61,18 @@ bool BalanceRecordInto(const RunState& state, BalanceScratch& scratch, const Chi
         throw InternalFault("the balancing was given " + std::to_string(cells.size()) +
                             " level cells for " + std::to_string(state.cells.Count()));
     const ParentLinks& links = state.links;
-    const ChildParents& records = state.colChildParents;
+    const ChildParents& records = state.records;
     const std::int32_t self = records.SerialOf(record);
     const auto at = static_cast<std::size_t>(self);
     const std::vector<std::int32_t>& parentOf = links.parent;
 
-    const int levels = state.iLevelCount;
+    const int levels = state.levelCount;
     const std::string_view child = record.Child();
     const std::string_view description = record.Description();
-    LevelWriter writer(cells, state.bDescription);
+    LevelWriter writer(cells, state.hasDescription);
 
     const bool inner = links.inner[at] != 0;
-    const bool written = !inner || state.IncludeParents;
+    const bool written = !inner || state.includeParents;
 
     if (parentOf[at] == ParentLinks::kTop) {
         // A top record stands on every level.
@@ -108,12 +108,12 @@ bool BalanceRecordInto(const RunState& state, BalanceScratch& scratch, const Chi
             }
         }
     } else {
-        // Walk up: entry d of arrPath is the ancestor d steps above the record, looked up under
+        // Walk up: entry d of path is the ancestor d steps above the record, looked up under
         // this record's context.
         std::int32_t current = self;
         int d = 1;
         for (bool stopped = false; d <= kWalkStepLimit && !stopped; ++d) {
-            PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(d)];
+            PathEntry& entry = scratch.path[static_cast<std::size_t>(d)];
             const std::int32_t up = ParentByLookup(state, scratch, record.Context(), current);
             if (up >= 0) {
                 entry = {up, false};
@@ -137,7 +137,7 @@ bool BalanceRecordInto(const RunState& state, BalanceScratch& scratch, const Chi
         // record itself stand on no level.
         const int shown = std::min(ancestors, levels);
         for (int n = 1; n <= shown; ++n) {
-            const PathEntry& entry = scratch.arrPath[static_cast<std::size_t>(ancestors - n + 1)];
+            const PathEntry& entry = scratch.path[static_cast<std::size_t>(ancestors - n + 1)];
             PutAncestor(writer, records, n, entry);
         }
     }

@@ -29,20 +29,20 @@ struct BalanceScratch {
 
     // The ancestors of the record being balanced by the walk that looks each one up; entry d
     // is the one found at walk step d.
-    std::vector<PathEntry> arrPath = std::vector<PathEntry>(kPathEntries);
-    // Room to build a lookup key under the walking record's context, and to fold it for its
+    std::vector<PathEntry> path = std::vector<PathEntry>(kPathEntries);
+    // Buffers to build a lookup key under the walking record's context, and to fold it for its
     // look-up.
     std::string lookupKey;
     std::string foldedKey;
 };
 
-// Lays one record out over the run's iLevelCount levels in `cells` (at least
+// Lays one record out over the run's levelCount levels in `cells` (at least
 // state.cells.Count() views, at the cell positions of LevelCells): its ancestors from the top
 // down, then the record itself, repeated on the levels below its own, each level with its
 // marker. Returns true when the record yields an output row: always for a record that is
-// nobody's parent, for the others only with IncludeParents.
+// nobody's parent, for the others only with includeParents.
 //
-// `record` is one of state.colChildParents, entered by AddSourceRow, and the parent links have
+// `record` is one of state.records, entered by AddSourceRow, and the parent links have
 // been made since the last row (LinkParents). `state` is only read; what the walk needs as it
 // goes is written in `scratch`, the layout only in `cells`. The walk up the parent chain stops
 // after kWalkStepLimit steps, so loops and very deep chains end.

@@ -58,8 +58,8 @@ std::string DepthChartText(const HierarchyShape& shape, int columns, bool blockC
         most = std::max(most, group.records);
     }
     // "  label  bar count", the last column left free.
-    const int room = columns - 1 - static_cast<int>(2 + labelWidth + 2 + 1 + countWidth);
-    const int barWidth = std::max(kShortestBar, std::min(room, 40));
+    const int space = columns - 1 - static_cast<int>(2 + labelWidth + 2 + 1 + countWidth);
+    const int barWidth = std::max(kShortestBar, std::min(space, 40));
     const std::string block = blockCharacters ? "\u2588" : "#";
 
     const std::string levels = std::to_string(shape.levelCount);

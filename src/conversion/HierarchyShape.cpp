@@ -17,7 +17,7 @@ HierarchyShape MeasureHierarchyShape(const RunState& state, const WalkOutcomes& 
         ++shape.recordsAtLevel[level];
     }
     shape.orphanParents = state.links.orphanParents;
-    shape.levelCount = state.iLevelCount;
+    shape.levelCount = state.levelCount;
     return shape;
 }
 

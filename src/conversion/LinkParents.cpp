@@ -26,12 +26,12 @@ constexpr std::size_t kRing = 32;
 class ParentResolver {
 public:
     explicit ParentResolver(const RunState& state)
-        : state_(state), records_(state.colChildParents), end_(records_.Serials()) {}
+        : state_(state), records_(state.records), end_(records_.Serials()) {}
 
-    // The parent lookup key of a record, built in `room` when the run has contexts.
-    std::string_view ParentLookup(std::int32_t serial, std::string& room) const {
+    // The parent lookup key of a record, built in `buffer` when the run has contexts.
+    std::string_view ParentLookup(std::int32_t serial, std::string& buffer) const {
         const ChildParent& record = records_.BySerial(serial);
-        return LookupKey(state_.bContext, record.Context(), record.Parent(), room);
+        return LookupKey(state_.hasContext, record.Context(), record.Parent(), buffer);
     }
 
     // Starts the stages for the records ahead of `serial`.
@@ -54,7 +54,7 @@ public:
             if (ahead.candidate >= 0) {
                 const ChildParent& candidate = records_.BySerial(ahead.candidate);
                 __builtin_prefetch(candidate.Child().data());
-                if (state_.bContext) __builtin_prefetch(candidate.Context().data());
+                if (state_.hasContext) __builtin_prefetch(candidate.Context().data());
             }
         }
     }
@@ -91,7 +91,8 @@ private:
 
     bool IsKeyOf(std::int32_t candidate, std::string_view key) {
         const ChildParent& record = records_.BySerial(candidate);
-        return LookupKey(state_.bContext, record.Context(), record.Child(), candidateRoom_) == key;
+        return LookupKey(state_.hasContext, record.Context(), record.Child(), candidateRoom_) ==
+               key;
     }
 
     const RunState& state_;
@@ -99,7 +100,7 @@ private:
     std::int32_t begin_ = 0;
     std::int32_t end_;
     std::array<Ahead, kRing> ring_{};
-    // Rooms of this resolver's own, so that resolvers on several threads share none.
+    // Buffers of this resolver's own, so that resolvers on several threads share none.
     std::string aheadRoom_;
     std::string foldRoom_;
     std::string candidateRoom_;
@@ -108,16 +109,16 @@ private:
 }  // namespace
 
 void RequireLinks(const RunState& state) {
-    if (state.links.parent.size() != static_cast<std::size_t>(state.colChildParents.Serials()))
+    if (state.links.parent.size() != static_cast<std::size_t>(state.records.Serials()))
         throw InternalFault("the parent links were made for " +
                             std::to_string(state.links.parent.size()) + " records, not for the " +
-                            std::to_string(state.colChildParents.Serials()) +
+                            std::to_string(state.records.Serials()) +
                             " entered: LinkParents comes after the last row");
 }
 
 void LinkParents(RunState& state) {
     ParentLinks& links = state.links;
-    const ChildParents& records = state.colChildParents;
+    const ChildParents& records = state.records;
     const std::int32_t count = records.Serials();
     links.parent.assign(static_cast<std::size_t>(count), ParentLinks::kTop);
     links.inner.assign(static_cast<std::size_t>(count), 0);
@@ -150,26 +151,26 @@ void LinkParents(RunState& state) {
         const auto to = static_cast<std::int32_t>(count * (part + 1) / parts);
         ParentResolver resolver(state);
         resolver.Start(from, to);
-        std::string room;
+        std::string buffer;
         for (std::int32_t serial = from; serial < to; ++serial) {
             resolver.FetchAhead(serial);
-            const std::string_view key = resolver.ParentLookup(serial, room);
+            const std::string_view key = resolver.ParentLookup(serial, buffer);
             links.parent[static_cast<std::size_t>(serial)] = resolver.RecordOfParent(serial, key);
         }
     });
 
     ParentResolver resolver(state);
-    std::string room;
+    std::string buffer;
     for (std::int32_t serial = 0; serial < count; ++serial) {
         std::int32_t& link = links.parent[static_cast<std::size_t>(serial)];
         const std::int32_t found = std::exchange(link, ParentLinks::kTop);
         // The key is needed only where it is the child of no record.
         const std::string_view key = found == ParentLinks::kNoRecord
-                                         ? resolver.ParentLookup(serial, room)
+                                         ? resolver.ParentLookup(serial, buffer)
                                          : std::string_view();
         // A record's texts may be replaced; the others keep their own copy of the key.
         const std::uint32_t other = resolve(key, found, false);
-        if (NamesNoParent(state.bTwoPartKey, records.BySerial(serial).Parent())) continue;
+        if (NamesNoParent(state.twoPartKey, records.BySerial(serial).Parent())) continue;
         link = found;
         if (other != LookupKeys::kAbsent && namedByRecord[other] == 0) {
             namedByRecord[other] = 1;
@@ -183,7 +184,7 @@ void LinkParents(RunState& state) {
     // finds unless a line break in a context lets a lookup key of one context be that of a
     // record of another context (ParentLinks.h): then that record's parent has another context.
     links.walkByLookup = state.lookUpEveryStep;
-    if (state.bContextWithLineBreak) {
+    if (state.contextHasLineBreak) {
         for (std::int32_t serial = 0; serial < count && !links.walkByLookup; ++serial) {
             const std::int32_t up = links.parent[static_cast<std::size_t>(serial)];
             links.walkByLookup =
@@ -197,7 +198,7 @@ void LinkParents(RunState& state) {
         links.lowestShown.clear();
         links.reach.clear();
     } else {
-        links.KeepAncestors(records, state.iLevelCount, state.bDescription, parts);
+        links.KeepAncestors(records, state.levelCount, state.hasDescription, parts);
     }
 }
 

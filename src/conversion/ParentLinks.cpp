@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // The records below each record, by serial: the children of record r are
-// list[Begin(r)] .. list[End(r) - 1]. Filled in place, so that making them takes no more room
+// list[Begin(r)] .. list[End(r) - 1]. Filled in place, so that making them takes no more memory
 // than they keep.
 class ChildLists {
 public:
@@ -41,7 +41,7 @@ private:
     std::vector<std::int32_t> list_;
 };
 
-// The room of the texts that the kept ancestors show (ParentLinks::shown), shared by the
+// The storage of the texts that the kept ancestors show (ParentLinks::shown), shared by the
 // walkers of several threads: each copies into a block of its own and takes a new one under
 // the lock, so that a text's place never changes.
 class ShownTexts {

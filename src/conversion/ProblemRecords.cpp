@@ -50,15 +50,15 @@ void Order(Found& found, std::vector<ProblemRecord>& into) {
 // records of its branch.
 Found MissingParents(const RunState& state, const WalkOutcomes& walks) {
     const std::vector<std::int32_t>& parentOf = state.links.parent;
-    const ChildParents& records = state.colChildParents;
-    std::string room;
+    const ChildParents& records = state.records;
+    std::string buffer;
     Found missing;
     std::unordered_map<std::string, std::size_t> missingByKey;
     for (std::size_t at = 0; at < parentOf.size(); ++at) {
         if (parentOf[at] != ParentLinks::kNoRecord) continue;
         const auto serial = static_cast<std::int32_t>(at);
         const ChildParent& record = records.BySerial(serial);
-        std::string lookup(LookupKey(state.bContext, record.Context(), record.Parent(), room));
+        std::string lookup(LookupKey(state.hasContext, record.Context(), record.Parent(), buffer));
         auto [place, added] = missingByKey.try_emplace(std::move(lookup), missing.size());
         if (added) {
             ProblemRecord problem;
@@ -112,7 +112,7 @@ void DescribeLongChain(const std::vector<std::int32_t>& parentOf, const ChildPar
 // Every record whose walk is cut at the step limit.
 Found CutWalks(const RunState& state, const WalkOutcomes& walks) {
     const std::vector<std::int32_t>& parentOf = state.links.parent;
-    const ChildParents& records = state.colChildParents;
+    const ChildParents& records = state.records;
     Found cut;
     for (std::size_t at = 0; at < parentOf.size(); ++at) {
         if (!walks.Cut(at)) continue;
@@ -136,11 +136,11 @@ Found CutWalks(const RunState& state, const WalkOutcomes& walks) {
 void BelowLevels(const RunState& state, const WalkOutcomes& walks, std::size_t kept,
                  ProblemRecords& found) {
     const std::vector<std::int32_t>& parentOf = state.links.parent;
-    const ChildParents& records = state.colChildParents;
+    const ChildParents& records = state.records;
     auto parentAt = [&](std::int32_t serial) { return parentOf[static_cast<std::size_t>(serial)]; };
     std::vector<std::pair<std::int32_t, std::int32_t>> below;  // steps, serial
     for (std::size_t at = 0; at < parentOf.size(); ++at)
-        if (!walks.Cut(at) && walks.steps[at] >= state.iLevelCount)
+        if (!walks.Cut(at) && walks.steps[at] >= state.levelCount)
             below.emplace_back(walks.steps[at], static_cast<std::int32_t>(at));
     found.belowLevelsTotal = static_cast<std::int64_t>(below.size());
     kept = std::min(kept, below.size());
@@ -164,7 +164,7 @@ void BelowLevels(const RunState& state, const WalkOutcomes& walks, std::size_t k
         // so each is a record.
         unfit.clear();
         for (std::int32_t up = parentAt(serial);
-             static_cast<std::int32_t>(unfit.size()) < ancestors - state.iLevelCount;
+             static_cast<std::int32_t>(unfit.size()) < ancestors - state.levelCount;
              up = parentAt(up))
             unfit.push_back(records.BySerial(up).Child());
         problem.path = PathText(static_cast<std::int64_t>(unfit.size()), [&](std::int64_t k) {
@@ -183,7 +183,7 @@ ProblemRecords FindProblemRecords(const RunState& state, const WalkOutcomes& wal
     Order(missing, found.missingParents);
     Found cut = CutWalks(state, walks);
     Order(cut, found.cutWalks);
-    found.levelCount = state.iLevelCount;
+    found.levelCount = state.levelCount;
     BelowLevels(state, walks, belowLevelsKept, found);
     return found;
 }

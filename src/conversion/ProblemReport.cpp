@@ -57,7 +57,7 @@ void ProblemReport::Say(const std::string& line) noexcept {
 void ProblemReport::Collect(const RunState& state, const WalkOutcomes* walks) noexcept {
     if (!atTerminal_ && request_.csvPath.empty()) return;
     try {
-        withContext_ = state.bContext;
+        withContext_ = state.hasContext;
         std::optional<WalkOutcomes> measured;
         if (!walks) walks = &measured.emplace(MeasureWalks(state));
         // A terminal shows the first few records below the levels; a file gets all of them.

@@ -163,7 +163,7 @@ private:
     const std::string& table_;
     BlockMaker<SourceRowBlock> maker_;
     std::int64_t row_ = 0;  // the last row taken, counted from 1
-    // Two-part keys are joined here; the room is reused for every row.
+    // Two-part keys are joined here; the buffer is reused for every row.
     std::string childKey_;
     std::string parentKey_;
 };
@@ -174,9 +174,9 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
                          const RunSettings& settings) {
     const std::string& InputTable = settings.InputTable;
     const ColumnSettings columns = settings.Columns();
-    state.bTwoPartKey = columns.TwoPartKey();
-    state.bDescription = columns.Description();
-    state.bContext = columns.Context();
+    state.twoPartKey = columns.TwoPartKey();
+    state.hasDescription = columns.Description();
+    state.hasContext = columns.Context();
 
     const std::string query = database::BuildSourceQuery(columns, InputTable);
     database::Recordset reader;
@@ -190,17 +190,17 @@ SourceOutcome ReadSource(RunState& state, database::Connection& connection,
     state.fields.child1 = child1.Type();
     state.fields.parent1 = parent1.Type();
     std::optional<SourceField> child2, parent2, description, context;
-    if (state.bTwoPartKey) {
+    if (state.twoPartKey) {
         child2.emplace(reader, "Child2", columns.ChildColumn, InputTable);
         parent2.emplace(reader, "Parent2", columns.ParentColumn, InputTable);
         state.fields.child2 = child2->Type();
         state.fields.parent2 = parent2->Type();
     }
-    if (state.bDescription) {
+    if (state.hasDescription) {
         description.emplace(reader, "AccDesc", columns.DescColumn, InputTable);
         state.fields.descSize = description->Size();
     }
-    if (state.bContext) {
+    if (state.hasContext) {
         context.emplace(reader, "Context", columns.ContextColumn, InputTable);
         state.fields.context = context->Type();
     }

@@ -8,10 +8,10 @@ namespace levelizer {
 
 namespace {
 
-// One room of copied texts, and how many bytes of them a block takes before it counts as full:
+// One buffer of copied texts, and how many bytes of them a block takes before it counts as full:
 // enough for the writer to run long between hand-overs, little enough that the copies are
 // still in the cache when the writer reads them.
-constexpr std::size_t kRoomBytes = 256 * 1024;
+constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr std::size_t kPackedBytesPerBlock = 1024 * 1024;
 
 }  // namespace
@@ -28,8 +28,8 @@ void RowBlock::Begin(std::int64_t firstRecord) {
     firstRecord_ = firstRecord;
     endRecord_ = firstRecord;
     rowCount_ = 0;
-    room_ = 0;
-    roomUsed_ = 0;
+    buffer_ = 0;
+    bufferUsed_ = 0;
     packedBytes_ = 0;
 }
 
@@ -48,20 +48,20 @@ void RowBlock::AddRow(std::int64_t record) {
 void RowBlock::PackRow(std::span<std::string_view> row) {
     std::size_t bytes = 0;
     for (const std::string_view value : row) bytes += value.size();
-    if (bytes == 0 || bytes > kRoomBytes) return;
-    if (roomUsed_ + bytes > kRoomBytes && room_ < rooms_.size()) {
-        ++room_;
-        roomUsed_ = 0;
+    if (bytes == 0 || bytes > kBufferBytes) return;
+    if (bufferUsed_ + bytes > kBufferBytes && buffer_ < buffers_.size()) {
+        ++buffer_;
+        bufferUsed_ = 0;
     }
-    if (room_ == rooms_.size()) rooms_.emplace_back(kRoomBytes);
-    char* out = rooms_[room_].data() + roomUsed_;
+    if (buffer_ == buffers_.size()) buffers_.emplace_back(kBufferBytes);
+    char* out = buffers_[buffer_].data() + bufferUsed_;
     for (std::string_view& value : row) {
         if (value.empty()) continue;
         std::copy(value.begin(), value.end(), out);
         value = std::string_view(out, value.size());
         out += value.size();
     }
-    roomUsed_ += bytes;
+    bufferUsed_ += bytes;
     packedBytes_ += bytes;
 }
 

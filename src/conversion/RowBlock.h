@@ -13,7 +13,7 @@ namespace levelizer {
 // the write loop; a record that yields no row has no values but is part of the stretch.
 //
 // The texts a row's views point to lie scattered over the hierarchy; AddRow copies them into
-// the block's own rooms, back to back, and points the views there. The writer then reads each
+// the block's own buffers, back to back, and points the views there. The writer then reads each
 // row from one place in memory, which the balancing thread has just written, instead of
 // missing the cache value by value.
 class RowBlock {
@@ -28,8 +28,8 @@ public:
     std::int64_t EndRecord() const { return endRecord_; }
     std::size_t RowCount() const { return rowCount_; }
 
-    // The room of the next row's values; AddRow makes it part of the block, with its texts
-    // copied into the block (a row too large for one room keeps its views as they are).
+    // The space for the next row's values; AddRow makes it part of the block, with its texts
+    // copied into the block (a row too large for one buffer keeps its views as they are).
     std::span<std::string_view> NextRow();
     void AddRow(std::int64_t record);
     // The record `record` is balanced whole (with its row, if it has one).
@@ -50,11 +50,11 @@ private:
 
     std::vector<std::string_view> values_;
     std::vector<std::int64_t> rowRecords_;
-    // The rooms the rows' texts are copied into: made as the block first needs them and kept
+    // The buffers the rows' texts are copied into: made as the block first needs them and kept
     // for its later stretches.
-    std::vector<std::vector<char>> rooms_;
-    std::size_t room_ = 0;         // the room being filled
-    std::size_t roomUsed_ = 0;     // bytes of it taken
+    std::vector<std::vector<char>> buffers_;
+    std::size_t buffer_ = 0;       // the buffer being filled
+    std::size_t bufferUsed_ = 0;   // bytes of it taken
     std::size_t packedBytes_ = 0;  // bytes copied in this stretch
 };
 

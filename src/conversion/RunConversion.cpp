@@ -130,12 +130,12 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             SayRunFailed(progress, kLogNoConnection);
             return false;
         }
-        const std::unique_ptr<database::Connection> cn = std::move(opened.connection);
+        const std::unique_ptr<database::Connection> connection = std::move(opened.connection);
         StopIfInterrupted();
 
         phase = "reading the source";
         progress.Phase(phase);
-        if (ReadSource(*state, *cn, settings) == SourceOutcome::EmptySource) {
+        if (ReadSource(*state, *connection, settings) == SourceOutcome::EmptySource) {
             const std::string message = LogEmptySource(settings.InputTable);
             files.Log(message);
             SayRunFailed(progress, EmptyTable(settings.InputTable, message));
@@ -147,9 +147,9 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         progress.Phase(phase);
         const RunState& s = *state;
         const OutputLayout layout(settings.Columns(), s.fields, s.cells);
-        InsertCommand insert = PrepareInsertCommand(*cn, settings.OutputTable, layout);
-        std::unique_ptr<database::Command>& cmdInsert = insert.command;
-        if (!cmdInsert) {
+        InsertCommand insert = PrepareInsertCommand(*connection, settings.OutputTable, layout);
+        std::unique_ptr<database::Command>& insertCommand = insert.command;
+        if (!insertCommand) {
             ShowRunError(insert.failure);
             SayRunFailed(progress, "the insert command could not be prepared");
             return false;
@@ -157,26 +157,26 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
 
         // Only for a person watching: a table that already held rows will hold them twice over
         // after a second run of the same source. The host empties the table itself, and its
-        // road does not pay for the count. A table that cannot be counted is no reason to stop.
+        // run does not pay for the count. A table that cannot be counted is no reason to stop.
         std::optional<std::int64_t> rowsBefore;
         if (progress.Shown()) {
             try {
-                rowsBefore = database::CountRows(*cn, settings.OutputTable);
+                rowsBefore = database::CountRows(*connection, settings.OutputTable);
             } catch (const Error&) {
             }
         }
 
         phase = "writing rows";
         progress.Phase(phase);
-        progress.SetRecordCount(s.colChildParents.Count());
-        const RowValueLayout values(insert.plan, layout, cmdInsert->Parameters().Count());
+        progress.SetRecordCount(s.records.Count());
+        const RowValueLayout values(insert.plan, layout, insertCommand->Parameters().Count());
         // The command may keep rows and send them in batches, so a failure can belong to a record
         // written earlier: the row's tag is the record's position, and the log names the record
         // that failed.
         WriteCounts counts;
         const std::optional<RefusedRow> refused = [&] {
             try {
-                return WriteBalancedRows(s, *cmdInsert, values, progress, counts);
+                return WriteBalancedRows(s, *insertCommand, values, progress, counts);
             } catch (...) {
                 recordsDone = counts.recordsDone;
                 rowsWritten = counts.rowsWritten;
@@ -187,16 +187,16 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         rowsWritten = counts.rowsWritten;
         if (refused) {
             ShowRunError(refused->text);
-            const auto& failed = s.colChildParents.Item(static_cast<std::int32_t>(refused->record));
+            const auto& failed = s.records.Item(static_cast<std::int32_t>(refused->record));
             const std::string message =
-                LogRecordNotInserted(NamesNoParent(s.bTwoPartKey, failed->Parent()),
+                LogRecordNotInserted(NamesNoParent(s.twoPartKey, failed->Parent()),
                                      settings.ChildColumn, settings.ParentColumn);
             files.Log(message);
             SayRunFailed(progress, message);
             return false;
         }
 
-        // Counted only for a person watching: the host's road does not pay for it.
+        // Counted only for a person watching: the host's run does not pay for it.
         // The walks are measured once, for the summary and the problem listing alike.
         HierarchyShape shape;
         std::optional<WalkOutcomes> walks;
@@ -204,15 +204,15 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
             shape = MeasureHierarchyShape(*state, walks.emplace(MeasureWalks(*state)));
         problemReport.Collect(*state, walks ? &*walks : nullptr);
         walks.reset();
-        const std::int64_t recordsRead = s.colChildParents.Count();
+        const std::int64_t recordsRead = s.records.Count();
         // The table's owner asked for what its rules do, so the run still succeeds; but whoever
         // reads stderr learns that the table holds fewer rows than the run wrote.
-        const std::string leftOut = RowsLeftOut(rowsWritten, cmdInsert->RowsStored());
+        const std::string leftOut = RowsLeftOut(rowsWritten, insertCommand->RowsStored());
 
         // Let go of the hierarchy and the command before the connection that the command uses.
         state.reset();
-        cmdInsert.reset();
-        cn->Close();
+        insertCommand.reset();
+        connection->Close();
 
         files.Log(kLogSuccess);
         files.MarkSuccess();
@@ -240,7 +240,7 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
         throw;
     } catch (const std::bad_alloc&) {
         // Counted before the hierarchy lets go of its memory, which the message then needs.
-        const std::int64_t recordsRead = state ? state->colChildParents.Count() : 0;
+        const std::int64_t recordsRead = state ? state->records.Count() : 0;
         state.reset();
         throw OutOfMemory(phase, recordsDone > 0 ? recordsDone : recordsRead,
                           recordsDone > 0 ? recordsRead : 0);

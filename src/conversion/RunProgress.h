@@ -12,7 +12,7 @@ namespace levelizer {
 
 // What a person at a terminal sees of a run: the phase and the rows written so far, redrawn a
 // few times a second, and a one-line summary at the end. Started from anything but a terminal
-// (the host's normal road) it shows nothing and costs one test per record.
+// (the host's normal run) it shows nothing and costs one test per record.
 //
 // While the database keeps the run waiting (a lock held elsewhere, a server slow to answer),
 // the line says what it waits for and how long it will wait; that is told from whichever

@@ -53,7 +53,7 @@ private:
     std::array<Row, kDepth> rows_;
     std::size_t oldest_ = 0;
     std::size_t waiting_ = 0;
-    std::string lookupKey_;  // room to build a lookup key with a context
+    std::string lookupKey_;  // buffer to build a lookup key with a context
 };
 
 }  // namespace levelizer

@@ -40,12 +40,12 @@ public:
         : state_(state),
           values_(values),
           maker_(handOver),
-          next_(state.colChildParents.begin()),
+          next_(state.records.begin()),
           cells_(state.cells.Count()) {}
 
     // Fills and hands over the next block (see BlockMaker::Step).
     bool HandNextBlock(std::stop_token stop) {
-        const auto end = state_.colChildParents.end();
+        const auto end = state_.records.end();
         return maker_.Step(
             stop, record_, [&] { return next_ == end; },
             [&](RowBlock& block, std::stop_token stopped) {
@@ -87,7 +87,7 @@ private:
 
 // The writing side. Each block's rows go in as they come, progress told after each record;
 // the refusal when a row was refused.
-std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& cmdInsert,
+std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& insertCommand,
                                      RunProgress& progress, WriteCounts& counts) {
     // Between blocks, so that a Ctrl-C ends the writing after whole rows only.
     StopIfInterrupted();
@@ -98,7 +98,7 @@ std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& c
             // Marked unlikely, the refusal stays off the row's path: without the mark the
             // check of each row's outcome cost the 1M-node run about 4% more CPU time.
             if (std::optional<RefusedRow> refused =
-                    InsertBalancedRow(cmdInsert, block.Row(row), record)) [[unlikely]]
+                    InsertBalancedRow(insertCommand, block.Row(row), record)) [[unlikely]]
                 return refused;
             ++counts.rowsWritten;
             ++row;
@@ -112,11 +112,11 @@ std::optional<RefusedRow> WriteBlock(const RowBlock& block, database::Command& c
 // blocks where none can be had), then acts on how the stream ended: nothing when it ended
 // after its last record, else the refusal that ended it.
 std::optional<RefusedRow> WriteRows(RowHandOver& handOver, RowBalancer& balancer,
-                                    database::Command& cmdInsert, RunProgress& progress,
+                                    database::Command& insertCommand, RunProgress& progress,
                                     WriteCounts& counts) {
     std::optional<RefusedRow> refused;
     if (!StreamBlocks(handOver, balancer, [&](const RowBlock& block) {
-            refused = WriteBlock(block, cmdInsert, progress, counts);
+            refused = WriteBlock(block, insertCommand, progress, counts);
             return !refused;
         }))
         return refused;
@@ -124,7 +124,7 @@ std::optional<RefusedRow> WriteRows(RowHandOver& handOver, RowBalancer& balancer
     switch (end.kind) {
         case BlockStreamEnd::Kind::kRowRefused:
             counts.recordsDone = end.item;
-            return RefuseBalancedRow(cmdInsert, end.refusal, end.item);
+            return RefuseBalancedRow(insertCommand, end.refusal, end.item);
         case BlockStreamEnd::Kind::kFailed:
             counts.recordsDone = end.item;
             std::rethrow_exception(end.failure);
@@ -135,7 +135,7 @@ std::optional<RefusedRow> WriteRows(RowHandOver& handOver, RowBalancer& balancer
 
 }  // namespace
 
-std::optional<RefusedRow> WriteBalancedRows(const RunState& state, database::Command& cmdInsert,
+std::optional<RefusedRow> WriteBalancedRows(const RunState& state, database::Command& insertCommand,
                                             const RowValueLayout& values, RunProgress& progress,
                                             WriteCounts& counts) {
     const std::size_t rowsPerBlock =
@@ -144,15 +144,15 @@ std::optional<RefusedRow> WriteBalancedRows(const RunState& state, database::Com
     RowBalancer balancer(state, values, handOver);
     try {
         if (std::optional<RefusedRow> refused =
-                WriteRows(handOver, balancer, cmdInsert, progress, counts))
+                WriteRows(handOver, balancer, insertCommand, progress, counts))
             return refused;
     } catch (...) {
         // The rows still kept were written before this error came: they go in first, and a
         // refused one among them ends the loop as that record's failed insert.
-        if (std::optional<RefusedRow> refused = FlushBalancedRows(cmdInsert)) return refused;
+        if (std::optional<RefusedRow> refused = FlushBalancedRows(insertCommand)) return refused;
         throw;
     }
-    return FlushBalancedRows(cmdInsert);
+    return FlushBalancedRows(insertCommand);
 }
 
 }  // namespace levelizer

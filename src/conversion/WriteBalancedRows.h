@@ -17,8 +17,8 @@ struct WriteCounts {
     std::int64_t rowsWritten = 0;
 };
 
-// The run's write loop: every record of state.colChildParents in order is balanced and, where
-// it yields a row, written with `cmdInsert` (values laid out by `values`), progress told after
+// The run's write loop: every record of state.records in order is balanced and, where
+// it yields a row, written with `insertCommand` (values laid out by `values`), progress told after
 // each record. Nothing when every row went in and the command kept none.
 //
 // The balancing runs on a thread of its own, a bounded number of rows ahead of the writing,
@@ -30,7 +30,7 @@ struct WriteCounts {
 // those ends it as that row's refusal instead. The hierarchy is only read, by both threads, and
 // must not change during the loop; the balancing writes only scratch of its own.
 [[nodiscard]] std::optional<RefusedRow> WriteBalancedRows(const RunState& state,
-                                                          database::Command& cmdInsert,
+                                                          database::Command& insertCommand,
                                                           const RowValueLayout& values,
                                                           RunProgress& progress,
                                                           WriteCounts& counts);

@@ -7,11 +7,11 @@
 
 namespace levelizer {
 
-std::optional<RefusedRow> InsertBalancedRow(database::Command& cmdInsert,
+std::optional<RefusedRow> InsertBalancedRow(database::Command& insertCommand,
                                             std::span<const std::string_view> values,
                                             std::int64_t rowTag) {
     try {
-        cmdInsert.ExecuteDeferred(values, rowTag);
+        insertCommand.ExecuteDeferred(values, rowTag);
         return std::nullopt;
     } catch (const database::RowError& e) {
         // Maybe an earlier row's, refused when its batch was sent.
@@ -23,17 +23,18 @@ std::optional<RefusedRow> InsertBalancedRow(database::Command& cmdInsert,
     }
 }
 
-RefusedRow RefuseBalancedRow(database::Command& cmdInsert, std::string why, std::int64_t rowTag) {
+RefusedRow RefuseBalancedRow(database::Command& insertCommand, std::string why,
+                             std::int64_t rowTag) {
     // The rows kept before this one were handed over first: a refusal among them is the
     // failure to report, and this row is not written either way.
-    if (std::optional<RefusedRow> earlier = FlushBalancedRows(cmdInsert))
+    if (std::optional<RefusedRow> earlier = FlushBalancedRows(insertCommand))
         return *std::move(earlier);
     return {rowTag, std::move(why)};
 }
 
-std::optional<RefusedRow> FlushBalancedRows(database::Command& cmdInsert) {
+std::optional<RefusedRow> FlushBalancedRows(database::Command& insertCommand) {
     try {
-        cmdInsert.Flush();
+        insertCommand.Flush();
         return std::nullopt;
     } catch (const database::RowError& e) {
         return RefusedRow{e.Row(), e.what()};

@@ -48,7 +48,7 @@ std::string InsertStatement(const std::string& table, std::span<const Parameter>
 
 }  // namespace
 
-InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& sOutputTable,
+InsertCommand PrepareInsertCommand(database::Connection& connection, const std::string& outputTable,
                                    const OutputLayout& layout) {
     try {
         // The columns in table order. The count is kept as the 16-bit counter the layout is
@@ -68,8 +68,8 @@ InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& 
             });
 
         auto command = std::make_unique<database::Command>();
-        command->SetActiveConnection(cn);
-        command->CommandText = InsertStatement(sOutputTable, columns);
+        command->SetActiveConnection(connection);
+        command->CommandText = InsertStatement(outputTable, columns);
         for (auto& column : columns) command->Parameters().Append(std::move(column));
         // Prepared now, and then run for every row: a missing table or column ends the run as a
         // command that could not be prepared, not as a failed record.

@@ -20,13 +20,13 @@ struct InsertCommand {
 
 // Builds the run's one insert command for the output table: the columns of `layout`, one input
 // parameter per column named exactly as the column and typed after the source field it
-// follows, and the statement with one "?" per column. The statement is prepared on `cn` before
-// the command is handed out, so that an output table that does not exist or lacks a column
+// follows, and the statement with one "?" per column. The statement is prepared on `connection`
+// before the command is handed out, so that an output table that does not exist or lacks a column
 // stops the run here, before any row.
 //
 // Any failure comes back as a null command with the error's text; nothing is shown, the
 // caller reports it.
-InsertCommand PrepareInsertCommand(database::Connection& cn, const std::string& sOutputTable,
+InsertCommand PrepareInsertCommand(database::Connection& connection, const std::string& outputTable,
                                    const OutputLayout& layout);
 
 }  // namespace levelizer

@@ -35,7 +35,7 @@ void RowValueLayout::LayOut(const RowValues& row, std::span<const std::string_vi
         throw InternalFault("the level cells have no cell " + std::to_string(childPrefixCell) +
                             " for the marker of level " + std::to_string(layout_.LevelCount()));
     if (values.size() < count_)
-        throw InternalFault("the row has room for " + std::to_string(values.size()) +
+        throw InternalFault("the row has space for " + std::to_string(values.size()) +
                             " values, the command has " + std::to_string(count_) + " parameters");
     // The plan was made with the command: a position beyond its parameters is a plan of
     // another command.

@@ -29,26 +29,26 @@ ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key) const {
     return HashOfKey(key, foldScratch_);
 }
 
-ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key, std::string& room) const {
+ChildParents::KeyHash ChildParents::HashOfKey(std::string_view key, std::string& buffer) const {
     if (IsFoldedAscii(key)) return {HashText(key)};
-    FoldKeyInto(key, room);
-    return {HashText(room)};
+    FoldKeyInto(key, buffer);
+    return {HashText(buffer)};
 }
 
-std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
-                                               std::string_view Description,
-                                               std::string_view Context, std::string_view sKey) {
-    return Add(Child, Parent, Description, Context, sKey, HashOfKey(sKey));
+std::shared_ptr<ChildParent> ChildParents::Add(std::string_view child, std::string_view parent,
+                                               std::string_view description,
+                                               std::string_view context, std::string_view key) {
+    return Add(child, parent, description, context, key, HashOfKey(key));
 }
 
-std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::string_view Parent,
-                                               std::string_view Description,
-                                               std::string_view Context, std::string_view sKey,
+std::shared_ptr<ChildParent> ChildParents::Add(std::string_view child, std::string_view parent,
+                                               std::string_view description,
+                                               std::string_view context, std::string_view key,
                                                KeyHash keyHash) {
     // The key as given, unless it is the child key.
-    const bool keyIsChild = !sKey.empty() && sKey == Child;
-    const std::string_view texts[] = {Child, Parent, Description, Context,
-                                      keyIsChild ? std::string_view() : sKey};
+    const bool keyIsChild = !key.empty() && key == child;
+    const std::string_view texts[] = {child, parent, description, context,
+                                      keyIsChild ? std::string_view() : key};
     std::uint32_t sizes[ChildParent::kStoredCount];
     std::size_t total = 0;
     for (int f = 0; f < ChildParent::kStoredCount; ++f) {
@@ -56,19 +56,19 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         total += sizes[f];
     }
     if (sizes[ChildParent::kKey] > ChildParent::kKeySize)
-        throw Error(Error::kOverflow, "a lookup key of " + std::to_string(sKey.size()) +
+        throw Error(Error::kOverflow, "a lookup key of " + std::to_string(key.size()) +
                                           " bytes is longer than a record can hold");
     if (serials_ == std::numeric_limits<std::int32_t>::max())
         throw Error(Error::kOverflow, "the collection cannot hold more than " +
                                           std::to_string(serials_) + " records");
 
     const std::uint32_t hash = keyHash.value;
-    if (!sKey.empty()) {
-        const std::string_view folded = Folded(sKey);
+    if (!key.empty()) {
+        const std::string_view folded = Folded(key);
         const auto same = [&](std::uint32_t serial) { return HoldsFoldedKey(serial, folded); };
         if (byKey_.Find(hash, same) != HashIndex::kAbsent)
             throw Error(Error::kDuplicateKey,
-                        "the key " + Quoted(sKey) + " is already in the collection");
+                        "the key " + Quoted(key) + " is already in the collection");
     }
 
     // Everything that can fail comes first, so that a failure leaves no trace of the entry.
@@ -78,7 +78,7 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view Child, std::stri
         store_->blocks.push_back(std::make_unique<ChildParent[]>(std::size_t{1} << kBlockShift));
     }
     char* block = store_->texts.Allocate(total);
-    if (!sKey.empty()) byKey_.Add(hash, serial);
+    if (!key.empty()) byKey_.Add(hash, serial);
 
     ChildParent& record = Slot(static_cast<std::int32_t>(serial));
     char* at = block;

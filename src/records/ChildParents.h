@@ -65,10 +65,10 @@ public:
     ChildParents(const ChildParents&) = delete;
     ChildParents& operator=(const ChildParents&) = delete;
 
-    // Appends a new record with the four texts; under sKey unless sKey is empty.
-    std::shared_ptr<ChildParent> Add(std::string_view Child, std::string_view Parent,
-                                     std::string_view Description, std::string_view Context,
-                                     std::string_view sKey = {});
+    // Appends a new record with the four texts; under key unless key is empty.
+    std::shared_ptr<ChildParent> Add(std::string_view child, std::string_view parent,
+                                     std::string_view description, std::string_view context,
+                                     std::string_view key = {});
 
     std::shared_ptr<ChildParent> Item(std::int32_t position) const;
     std::shared_ptr<ChildParent> Item(std::string_view key) const;
@@ -82,9 +82,9 @@ public:
         std::uint32_t value = 0;
     };
     KeyHash HashOfKey(std::string_view key) const;
-    // The same, folding the key in `room` instead of the collection's own room, so that
+    // The same, folding the key in `buffer` instead of the collection's own buffer, so that
     // several threads can hash keys at once while nothing changes the collection.
-    KeyHash HashOfKey(std::string_view key, std::string& room) const;
+    KeyHash HashOfKey(std::string_view key, std::string& buffer) const;
     void Prefetch(KeyHash hash) const noexcept { byKey_.Prefetch(hash.value); }
     // The serial of the record under a key (letter case ignored) whose hash HashOfKey made, or
     // -1: a search that does not fail, for callers that look up many keys that may be absent.
@@ -98,10 +98,10 @@ public:
             hash.value, [&](std::uint32_t s) { return matches(static_cast<std::int32_t>(s)); });
         return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
     }
-    // Add with the hash of sKey made by HashOfKey.
-    std::shared_ptr<ChildParent> Add(std::string_view Child, std::string_view Parent,
-                                     std::string_view Description, std::string_view Context,
-                                     std::string_view sKey, KeyHash hash);
+    // Add with the hash of key made by HashOfKey.
+    std::shared_ptr<ChildParent> Add(std::string_view child, std::string_view parent,
+                                     std::string_view description, std::string_view context,
+                                     std::string_view key, KeyHash hash);
 
     // Records are never removed, so each stands at the position of its serial plus one.
     std::int32_t Count() const noexcept { return serials_; }
@@ -149,7 +149,7 @@ private:
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;
     HashIndex byKey_;  // folded key -> serial
-    // Room to fold a key; kept so that folding does not allocate each time.
+    // Buffer to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
     // Whether the record of the serial has the key whose folded form is `folded`; folds the
     // record's key in candidateScratch_ when it needs folding.

@@ -6,10 +6,10 @@ namespace levelizer {
 
 char* TextArena::Allocate(std::size_t size) {
     if (size <= left_) {
-        char* room = next_;
+        char* at = next_;
         next_ += size;
         left_ -= size;
-        return room;
+        return at;
     }
     if (size >= kOwnBlockFrom) {
         blocks_.reserve(blocks_.size() + 1);
@@ -25,9 +25,9 @@ char* TextArena::Allocate(std::size_t size) {
 
 std::string_view TextArena::Store(std::string_view text) {
     if (text.empty()) return {};
-    char* room = Allocate(text.size());
-    std::memcpy(room, text.data(), text.size());
-    return {room, text.size()};
+    char* at = Allocate(text.size());
+    std::memcpy(at, text.data(), text.size());
+    return {at, text.size()};
 }
 
 }  // namespace levelizer

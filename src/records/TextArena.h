@@ -7,7 +7,7 @@
 
 namespace levelizer {
 
-// Append-only room for texts that live as long as the arena: a run's million keys and
+// Append-only storage for texts that live as long as the arena: a run's million keys and
 // descriptions go into a few large blocks instead of one heap block each, so storing a text is
 // a copy, and letting go of all of them is a few dozen frees. Nothing stored ever moves or is
 // overwritten, so views of stored texts stay valid until the arena goes.
@@ -17,10 +17,10 @@ public:
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
-    // Room for `size` bytes, uninitialised.
+    // Space for `size` bytes, uninitialised.
     char* Allocate(std::size_t size);
 
-    // A copy of the text; the empty text takes no room.
+    // A copy of the text; the empty text takes no space.
     std::string_view Store(std::string_view text);
 
 private:

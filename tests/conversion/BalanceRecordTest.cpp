@@ -37,9 +37,9 @@ struct Modes {
 std::unique_ptr<RunState> Hierarchy(std::int16_t levels, bool includeParents,
                                     const std::vector<Row>& rows, Modes modes = {}) {
     auto state = std::make_unique<RunState>(levels, includeParents);
-    state->bTwoPartKey = modes.twoPart;
-    state->bDescription = modes.description;
-    state->bContext = modes.context;
+    state->twoPartKey = modes.twoPart;
+    state->hasDescription = modes.description;
+    state->hasContext = modes.context;
     for (const Row& row : rows)
         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
     LinkParents(*state);
@@ -49,7 +49,7 @@ std::unique_ptr<RunState> Hierarchy(std::int16_t levels, bool includeParents,
 // The levels of the cells as "key[marker]" joined by blanks.
 std::string Levels(const RunState& state, const BalancedCells& cells) {
     std::string text;
-    for (int n = 1; n <= state.iLevelCount; ++n) {
+    for (int n = 1; n <= state.levelCount; ++n) {
         if (n > 1) text += ' ';
         text += cells[3 * n - 2] + "[" + cells[3 * n] + "]";
     }
@@ -58,7 +58,7 @@ std::string Levels(const RunState& state, const BalancedCells& cells) {
 
 std::string Descriptions(const RunState& state, const BalancedCells& cells) {
     std::string text;
-    for (int n = 1; n <= state.iLevelCount; ++n) {
+    for (int n = 1; n <= state.levelCount; ++n) {
         if (n > 1) text += '|';
         text += cells[3 * n - 1];
     }
@@ -73,10 +73,10 @@ struct Expected {
 
 // Balances every record in collection order and compares each with its expectation.
 void ExpectBalanced(RunState& state, const std::vector<Expected>& expected) {
-    ASSERT_EQ(state.colChildParents.Count(), static_cast<int>(expected.size()));
+    ASSERT_EQ(state.records.Count(), static_cast<int>(expected.size()));
     BalancedCells cells(state);
     std::size_t i = 0;
-    for (const auto& record : state.colChildParents) {
+    for (const auto& record : state.records) {
         const Expected& e = expected[i++];
         ASSERT_EQ(record->Child(), e.child);
         const bool written = cells.Balance(*record);
@@ -173,7 +173,7 @@ TEST(BalanceRecord, ChainLongerThanTheWalkIsCut) {
     const auto check = [&](int node, const std::string& top, const std::string& last3,
                            bool written) {
         SCOPED_TRACE("N" + std::to_string(node));
-        const bool answer = cells.Balance(*state->colChildParents.Item(node + 1));
+        const bool answer = cells.Balance(*state->records.Item(node + 1));
         EXPECT_EQ(answer, written);
         EXPECT_EQ(cells[1] + cells[3], top);
         std::string tail;
@@ -210,7 +210,7 @@ TEST(BalanceRecord, ContextParentOnlyElsewhereHasEmptyDescription) {
     const std::vector<Row> rows = {{"A", "", "top A", "K1"}, {"C", "A", "child C", "K2"}};
     auto state = Hierarchy(3, false, rows, {.description = true, .context = true});
     BalancedCells cells(*state);
-    cells.Balance(*state->colChildParents.Item(2));
+    cells.Balance(*state->records.Item(2));
     EXPECT_EQ(Levels(*state, cells), "A[ ] C[ ] C[?]");
     EXPECT_EQ(Descriptions(*state, cells), "|child C|child C");
 }
@@ -225,16 +225,16 @@ TEST(BalanceRecord, AContextWithALineBreakLooksAncestorsUpUnderTheWalkersContext
         {"W", "b\r\nc", "dW", "a"},
     };
     auto state = Hierarchy(4, true, rows, {.description = true, .context = true});
-    ASSERT_TRUE(state->bContextWithLineBreak);
+    ASSERT_TRUE(state->contextHasLineBreak);
     ExpectBalanced(*state, {
                                {"Q", "Q[ ] Q[ ] Q[?] Q[?]", true},
                                {"c", "Q[ ] c[ ] c[ ] c[?]", true},
                                {"W", "Q[ ] c[ ] W[ ] W[?]", true},
                            });
     BalancedCells cells(*state);
-    cells.Balance(*state->colChildParents.Item(3));
+    cells.Balance(*state->records.Item(3));
     EXPECT_EQ(Descriptions(*state, cells), "top S|dR|dW|dW");
-    cells.Balance(*state->colChildParents.Item(2));
+    cells.Balance(*state->records.Item(2));
     EXPECT_EQ(Descriptions(*state, cells), "|dR|dR|dR");
 }
 
@@ -265,11 +265,11 @@ TEST(BalanceRecord, DescriptionsAreRewrittenForEveryRecord) {
     const std::vector<Row> rows = {{"A", "", "dA"}, {"B", "A", "dB"}, {"D", "X", "dD"}};
     auto state = Hierarchy(4, true, rows, {.description = true});
     BalancedCells cells(*state);
-    cells.Balance(*state->colChildParents.Item(2));
+    cells.Balance(*state->records.Item(2));
     EXPECT_EQ(Descriptions(*state, cells), "dA|dB|dB|dB");
-    cells.Balance(*state->colChildParents.Item(3));
+    cells.Balance(*state->records.Item(3));
     EXPECT_EQ(Descriptions(*state, cells), "|dD|dD|dD");
-    cells.Balance(*state->colChildParents.Item(1));
+    cells.Balance(*state->records.Item(1));
     EXPECT_EQ(Descriptions(*state, cells), "dA|dA|dA|dA");
 }
 
@@ -277,20 +277,20 @@ TEST(BalanceRecord, WithoutDescriptionsNoDescriptionCellIsWritten) {
     auto state = Hierarchy(3, true, {{"A", "", "dA"}, {"B", "A", "dB"}});
     BalancedCells cells(*state);
     for (int n = 1; n <= 3; ++n) cells.Put(3 * n - 1, "untouched");
-    for (const auto& record : state->colChildParents) cells.Balance(*record);
+    for (const auto& record : state->records) cells.Balance(*record);
     EXPECT_EQ(Descriptions(*state, cells), "untouched|untouched|untouched");
     EXPECT_EQ(cells[0], "");
 }
 
 TEST(BalanceRecord, LeavesTheHierarchyUnchanged) {
     auto state = Hierarchy(3, false, kExample);
-    const auto children = state->dictChildren.size();
+    const auto children = state->childIndex.size();
     const auto parents = ParentKeys(*state);
     BalancedCells cells(*state);
-    for (const auto& record : state->colChildParents) cells.Balance(*record);
-    EXPECT_EQ(state->dictChildren.size(), children);
+    for (const auto& record : state->records) cells.Balance(*record);
+    EXPECT_EQ(state->childIndex.size(), children);
     EXPECT_EQ(ParentKeys(*state), parents);
-    EXPECT_EQ(state->colChildParents.Item("D")->Parent(), "X");
+    EXPECT_EQ(state->records.Item("D")->Parent(), "X");
 }
 
 TEST(RunState, CountsTheLevelCellsAndAllocatesThePathOnce) {
@@ -301,7 +301,7 @@ TEST(RunState, CountsTheLevelCellsAndAllocatesThePathOnce) {
     for (const auto& c : cases) {
         RunState state(c.levels, false);
         EXPECT_EQ(state.cells.Count(), c.cells) << c.levels;
-        EXPECT_EQ(BalanceScratch().arrPath.size(), 300u);
+        EXPECT_EQ(BalanceScratch().path.size(), 300u);
     }
 }
 

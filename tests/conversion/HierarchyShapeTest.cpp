@@ -60,7 +60,7 @@ TEST(HierarchyShape, CountsCutWalksParentsOfNoRecordAndTheDepth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
-        state.bContext = c.context;
+        state.hasContext = c.context;
         testing::EnterRows(state, c.rows);
         const HierarchyShape shape = MeasureHierarchyShape(state, MeasureWalks(state));
         EXPECT_EQ(shape.walksCut, c.walksCut);

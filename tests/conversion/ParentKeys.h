@@ -18,11 +18,11 @@ namespace levelizer::testing {
 inline std::set<std::string> ParentKeys(const RunState& state) {
     RequireLinks(state);
     std::set<std::string> keys;
-    std::string room;
-    const ChildParents& records = state.colChildParents;
+    std::string buffer;
+    const ChildParents& records = state.records;
     for (const auto& record : records)
         if (state.links.inner[static_cast<std::size_t>(records.SerialOf(*record))] != 0)
-            keys.emplace(LookupKey(state.bContext, record->Context(), record->Child(), room));
+            keys.emplace(LookupKey(state.hasContext, record->Context(), record->Child(), buffer));
     for (std::uint32_t id = 0; id < state.otherParentKeys.Size(); ++id)
         keys.emplace(state.otherParentKeys.Text(id));
     // No key is counted twice: an inner record's key is never among the other parent keys.

@@ -116,7 +116,7 @@ std::string Balanced(RunState& state, const ChildParent& record) {
     BalancedCells cells(state);
     const bool written = cells.Balance(record);
     std::string text = written ? "written:" : "left out:";
-    for (int n = 1; n <= state.iLevelCount; ++n)
+    for (int n = 1; n <= state.levelCount; ++n)
         text += " " + cells[3 * n - 2] + "|" + cells[3 * n - 1] + "[" + cells[3 * n] + "]";
     return text;
 }
@@ -143,8 +143,8 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
                 RunState fast(levels, includeParents);
                 RunState walked(levels, includeParents);
                 for (RunState* state : {&fast, &walked}) {
-                    state->bDescription = true;
-                    state->bContext = shape.contexts;
+                    state->hasDescription = true;
+                    state->hasContext = shape.contexts;
                     for (const Row& row : rows)
                         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
                 }
@@ -155,11 +155,10 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
                 LinkParents(walked);
                 ASSERT_FALSE(fast.links.walkByLookup);
                 ASSERT_EQ(fast.links.keptLevels, levels <= 16 ? levels : 0);
-                ASSERT_EQ(fast.colChildParents.Count(), walked.colChildParents.Count());
-                for (std::int32_t position = 1; position <= fast.colChildParents.Count();
-                     ++position) {
-                    const auto a = fast.colChildParents.Item(position);
-                    const auto b = walked.colChildParents.Item(position);
+                ASSERT_EQ(fast.records.Count(), walked.records.Count());
+                for (std::int32_t position = 1; position <= fast.records.Count(); ++position) {
+                    const auto a = fast.records.Item(position);
+                    const auto b = walked.records.Item(position);
                     ASSERT_EQ(Balanced(fast, *a), Balanced(walked, *b))
                         << a->Child() << " under " << a->Context();
                 }
@@ -170,7 +169,7 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
 
 TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     RunState state(3, false);
-    state.bTwoPartKey = true;
+    state.twoPartKey = true;
     AddSourceRow(state, "A,1", ",Q", "", "");   // a top that names the record ",Q"
     AddSourceRow(state, ",Q", "B,1", "", "");   // ",Q" names B,1, which is no record
     AddSourceRow(state, "C,3", "A,1", "", "");  //
@@ -183,7 +182,7 @@ TEST(ParentLinks, EveryRowsParentKeyCountsAlsoOfTopsAndRowsWithoutRecord) {
     const HierarchyShape shape = MeasureHierarchyShape(state, MeasureWalks(state));
     EXPECT_EQ(shape.orphanParents, 1);  // B,1; the top's ",Q" is a record
     BalancedCells cells(state);
-    EXPECT_FALSE(cells.Balance(*state.colChildParents.Item(",Q")));
+    EXPECT_FALSE(cells.Balance(*state.records.Item(",Q")));
     EXPECT_EQ(cells[1] + cells[3] + cells[7] + cells[9],
               "B,1 ,Q ");  // ",Q" is inner: a blank on the level below its own
 }
@@ -193,12 +192,12 @@ TEST(ParentLinks, RowsAddedAfterBalancingAreLinkedAgain) {
     AddSourceRow(state, "B", "A", "", "");
     LinkParents(state);
     BalancedCells cells(state);
-    ASSERT_TRUE(cells.Balance(*state.colChildParents.Item("B")));
+    ASSERT_TRUE(cells.Balance(*state.records.Item("B")));
     EXPECT_EQ(cells[1], "A");  // A is no record yet
     AddSourceRow(state, "A", "R", "", "");
     AddSourceRow(state, "C", "B", "", "");  // B becomes inner
     LinkParents(state);
-    EXPECT_FALSE(cells.Balance(*state.colChildParents.Item("B")));
+    EXPECT_FALSE(cells.Balance(*state.records.Item("B")));
     EXPECT_EQ(cells[1] + cells[4] + cells[7], "RAB");
 }
 
@@ -212,7 +211,7 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnInternalFault) {
             LinkParents(state);
             AddSourceRow(state, "B", "A", "", "");
         }
-        const auto record = state.colChildParents.Item(1);
+        const auto record = state.records.Item(1);
         BalancedCells cells(state);
         ExpectInternalFault([&] { cells.Balance(*record); });
         ExpectInternalFault([&] { ParentKeys(state); });
@@ -222,22 +221,22 @@ TEST(ParentLinks, ReadingLinksThatMissRowsIsAnInternalFault) {
 
 TEST(ParentLinks, TextsSetAfterBalancingAreSeenByTheNextRecord) {
     RunState state(3, false);
-    state.bDescription = true;
+    state.hasDescription = true;
     AddSourceRow(state, "A", "", "top", "");
     AddSourceRow(state, "B", "A", "middle", "");
     AddSourceRow(state, "C", "B", "low", "");
     AddSourceRow(state, "X", "", "other top", "");
     LinkParents(state);
-    const auto c = state.colChildParents.Item("C");
+    const auto c = state.records.Item("C");
     BalancedCells cells(state);
     cells.Balance(*c);
     EXPECT_EQ(cells[2] + "|" + cells[5], "top|middle");
-    state.colChildParents.Item("A")->SetDescription("new top");
+    state.records.Item("A")->SetDescription("new top");
     LinkParents(state);
     cells.Balance(*c);
     EXPECT_EQ(cells[2] + "|" + cells[5], "new top|middle");
     // A new parent key moves B, and C with it, under X.
-    state.colChildParents.Item("B")->SetParent("X");
+    state.records.Item("B")->SetParent("X");
     LinkParents(state);
     cells.Balance(*c);
     EXPECT_EQ(cells[1] + cells[4] + cells[7], "XBC");

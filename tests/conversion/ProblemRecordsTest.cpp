@@ -118,7 +118,7 @@ TEST(ProblemRecords, NameEachMissingParentAndEachCutWalkWithWhatItRanThrough) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
-        state.bContext = c.context;
+        state.hasContext = c.context;
         testing::EnterRows(state, c.rows);
         const WalkOutcomes walks = MeasureWalks(state);
         const ProblemRecords found = FindProblemRecords(state, walks, static_cast<std::size_t>(-1));
@@ -198,7 +198,7 @@ TEST(ProblemRecords, NameTheRecordsBelowTheLevelsDeepestFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RunState state(3, false);
-        state.bContext = c.context;
+        state.hasContext = c.context;
         testing::EnterRows(state, c.rows);
         const ProblemRecords found = FindProblemRecords(state, MeasureWalks(state), c.kept);
         EXPECT_EQ(found.belowLevelsTotal, c.total);

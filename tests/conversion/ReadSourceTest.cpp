@@ -53,7 +53,7 @@ std::string TypeText(const FieldType& field) {
 // Each record as child|parent|description|context, in collection order.
 std::vector<std::string> Records(const RunState& state) {
     std::vector<std::string> records;
-    for (const auto& r : state.colChildParents)
+    for (const auto& r : state.records)
         records.push_back(std::string(r->Child())
                               .append("|")
                               .append(r->Parent())
@@ -140,11 +140,11 @@ TEST(ReadSource, FlagsFollowTheSettings) {
     });
     RunState plain(3, false);
     Read(db, plain);
-    EXPECT_FALSE(plain.bTwoPartKey || plain.bDescription || plain.bContext);
+    EXPECT_FALSE(plain.twoPartKey || plain.hasDescription || plain.hasContext);
 
     RunState all(3, false);
     Read(db, all, {"Src", "Code,Sub", "ParentCode,PSub", "Sub", "PSub"});
-    EXPECT_TRUE(all.bTwoPartKey && all.bDescription && all.bContext);
+    EXPECT_TRUE(all.twoPartKey && all.hasDescription && all.hasContext);
 }
 
 TEST(ReadSource, RecordsInSourceOrderWithTrimmedKeysAndUntrimmedDescriptions) {
@@ -162,9 +162,9 @@ TEST(ReadSource, RecordsInSourceOrderWithTrimmedKeysAndUntrimmedDescriptions) {
               (std::vector<std::string>{"C|B|see  |", "A||top|", "B|A||", "a,b|x,y|commas|"}));
     // The self row gives no record, but its parent and the empty parent count as parents.
     EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"B", "", "S", "A", "x,y"}));
-    ASSERT_EQ(state.dictChildren.size(), 4u);
-    for (const auto& record : state.colChildParents)
-        EXPECT_EQ(state.dictChildren.at(record->Child()), record);
+    ASSERT_EQ(state.childIndex.size(), 4u);
+    for (const auto& record : state.records)
+        EXPECT_EQ(state.childIndex.at(record->Child()), record);
 }
 
 TEST(ReadSource, UnderscoreFillerMeansNoParent) {
@@ -190,8 +190,8 @@ TEST(ReadSource, UnderscoreFillerMeansNoParent) {
         });
         RunState state(3, false);
         Read(db, state);
-        ASSERT_EQ(state.colChildParents.Count(), 1);
-        EXPECT_EQ(state.colChildParents.Item(1)->Parent(), c.parentKey);
+        ASSERT_EQ(state.records.Count(), 1);
+        EXPECT_EQ(state.records.Item(1)->Parent(), c.parentKey);
     }
 }
 
@@ -221,8 +221,8 @@ TEST(ReadSource, ContextsSeparateNodes) {
     RunState state(3, false);
     ASSERT_EQ(Read(db, state, {.context = "Ctx"}), SourceOutcome::RowsRead);
     EXPECT_EQ(Records(state), (std::vector<std::string>{"A|||K1", "A|||K2", "B|A||K1", "|A||K2"}));
-    EXPECT_TRUE(state.dictChildren.contains("K1\r\nA"));
-    EXPECT_TRUE(state.dictChildren.contains("K2\r\n"));
+    EXPECT_TRUE(state.childIndex.contains("K1\r\nA"));
+    EXPECT_TRUE(state.childIndex.contains("K2\r\n"));
     EXPECT_EQ(ParentKeys(state), (std::set<std::string>{"K1\r\n", "K2\r\n", "K1\r\nA", "K2\r\nA"}));
 }
 
@@ -231,7 +231,7 @@ TEST(ReadSource, EmptySourceReadsNothing) {
     RunState state(3, false);
     auto connection = db.Connect();
     EXPECT_EQ(ReadSource(state, *connection, AsRun({})), SourceOutcome::EmptySource);
-    EXPECT_EQ(state.colChildParents.Count(), 0);
+    EXPECT_EQ(state.records.Count(), 0);
     EXPECT_TRUE(ParentKeys(state).empty());
     // The reader is closed: the same connection can write to the table and read it again.
     db.Exec("INSERT INTO Src VALUES ('A', NULL)");
@@ -346,7 +346,7 @@ TEST(ReadSource, ReadHierarchyBalancesAsTheWorkedExample) {
     ASSERT_EQ(Read(db, state), SourceOutcome::RowsRead);
     std::vector<std::string> rows;
     testing::BalancedCells cells(state);
-    for (const auto& record : state.colChildParents) {
+    for (const auto& record : state.records) {
         std::string row = cells.Balance(*record) ? "yes" : "no";
         for (int n = 1; n <= 4; ++n) row += " " + cells[3 * n - 2] + "[" + cells[3 * n] + "]";
         rows.push_back(row);

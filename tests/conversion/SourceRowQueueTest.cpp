@@ -16,7 +16,7 @@ using testing::ExpectError;
 
 std::vector<std::string> ChildKeys(const RunState& state) {
     std::vector<std::string> keys;
-    for (const auto& record : state.colChildParents) keys.emplace_back(record->Child());
+    for (const auto& record : state.records) keys.emplace_back(record->Child());
     return keys;
 }
 
@@ -28,12 +28,12 @@ TEST(SourceRowQueue, EntersRowsInTheirOrderByTheFlushAtTheLatest) {
     std::vector<std::string> keys;
     for (int i = 1; i <= 100; ++i) keys.push_back("R" + std::to_string(i));
     for (const std::string& key : keys) queue.Push(key, "TOP", "", "");
-    EXPECT_LT(state.colChildParents.Count(), 100);
-    EXPECT_GT(state.colChildParents.Count(), 0);
+    EXPECT_LT(state.records.Count(), 100);
+    EXPECT_GT(state.records.Count(), 0);
     queue.Flush();
     EXPECT_EQ(ChildKeys(state), keys);
     queue.Flush();
-    EXPECT_EQ(state.colChildParents.Count(), 100);
+    EXPECT_EQ(state.records.Count(), 100);
 }
 
 // A row that cannot be entered fails in its turn, whether that comes at a later push or at the

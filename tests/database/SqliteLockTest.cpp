@@ -1,5 +1,5 @@
 // A database file that another connection holds past the busy timeout. The run's own timeout
-// is 20 seconds; here the connection is given one second, which takes the same road.
+// is 20 seconds; here the connection is given one second, which takes the same path.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

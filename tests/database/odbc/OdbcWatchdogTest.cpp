@@ -1,6 +1,7 @@
 // The watchdog of an ODBC session, with stand-ins for what it does to a call that gets no
 // answer (cancel, shut the sockets down, end the process): no driver can be made to ignore a
-// cancel and a shut-down socket on demand, while the servers' own tests show the real roads.
+// cancel and a shut-down socket on demand, while the servers' own tests show the real ways a call
+// ends.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

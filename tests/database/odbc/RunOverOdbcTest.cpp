@@ -133,7 +133,7 @@ TEST(RunOverOdbc, FailureFoundAtABatchNamesTheFailingRecord) {
 TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
     const std::string source = FlatSource(2500, {7, 1800});
     // A top record whose parent is the column's declared width of underscores is a top record
-    // on both roads: the trimmed parent column takes its declared size through the driver too.
+    // on both backends: the trimmed parent column takes its declared size through the driver too.
     const std::initializer_list<std::string_view> statements = {
         "CREATE TABLE Src (Code VARCHAR(8), ParentCode VARCHAR(8))", source,
         "INSERT INTO Src VALUES ('P1', '________'), ('P2', 'P1')",
@@ -158,7 +158,7 @@ TEST(RunOverOdbc, RunOfMoreThanABatchWritesWhatTheSqliteBackendWrites) {
     EXPECT_EQ(written, run(embedded, "sqlite", embedded.Path()));
 }
 
-// What a run ends with, on either road: its status and log and the output table's rows, or
+// What a run ends with, on either backend: its status and log and the output table's rows, or
 // the number of the error that ended it.
 struct RoadOutcome {
     std::optional<std::string> status;
@@ -277,12 +277,12 @@ TEST(RunOverOdbc, SameRowsOrTheSameFailureAsTheSqliteBackend) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto run = [&](const std::string& road) {
+        const auto run = [&](const std::string& backend) {
             TempSqliteDb db;
             for (const std::string& sql : c.tables) db.Exec(sql);
             RunSettings settings = FlatRun((db.Folder() / "TRVL3.txt").string(),
-                                           road == "odbc" ? DataSourceFor(db) : "sqlite",
-                                           road == "odbc" ? "" : db.Path());
+                                           backend == "odbc" ? DataSourceFor(db) : "sqlite",
+                                           backend == "odbc" ? "" : db.Path());
             settings.IncludeParents = true;
             settings.ChildColumn = c.child;
             settings.ParentColumn = c.parent;

@@ -83,7 +83,7 @@ void StallingRelay::Accept() {
     }
 }
 
-std::size_t StallingRelay::Room(Direction direction, std::size_t wanted) {
+std::size_t StallingRelay::Allowance(Direction direction, std::size_t wanted) {
     std::unique_lock lock(mutex_);
     if (!limited_[direction]) return stopping_ ? 0 : wanted;
     // A stalled way reads nothing more either, so the sender's buffers fill up and it blocks,
@@ -101,9 +101,9 @@ void StallingRelay::Spend(Direction direction, std::size_t bytes) {
 void StallingRelay::Pump(int from, int to, Direction direction) {
     char buffer[65536];
     for (;;) {
-        const std::size_t room = Room(direction, sizeof buffer);
-        if (room == 0) return;  // the relay ends
-        const ssize_t got = recv(from, buffer, room, 0);
+        const std::size_t allowed = Allowance(direction, sizeof buffer);
+        if (allowed == 0) return;  // the relay ends
+        const ssize_t got = recv(from, buffer, allowed, 0);
         if (got <= 0) break;
         Spend(direction, static_cast<std::size_t>(got));
         for (ssize_t sent = 0; sent < got;) {

@@ -35,7 +35,7 @@ private:
     void Pump(int from, int to, Direction direction);
     // How many of `wanted` bytes may go this way now; waits while none may. 0 once the relay
     // ends.
-    std::size_t Room(Direction direction, std::size_t wanted);
+    std::size_t Allowance(Direction direction, std::size_t wanted);
     void Spend(Direction direction, std::size_t bytes);
 
     int serverPort_;

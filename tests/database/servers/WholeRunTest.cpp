@@ -102,7 +102,7 @@ const std::vector<Values> kUnits = {
 
 // kUnits with a description far longer than one piece of a value as it is read, of two- and
 // four-byte characters, so that pieces end inside a character; longer too than the size a
-// driver may describe a text column with (psqlODBC: 8190), so that it does not fit the room
+// driver may describe a text column with (psqlODBC: 8190), so that it does not fit the buffer
 // that rows read in blocks have for it.
 std::vector<Values> WithLongDescription() {
     std::vector<Values> rows = kUnits;
@@ -113,7 +113,7 @@ std::vector<Values> WithLongDescription() {
 }
 
 // More rows than one batch of rows sent together holds, under few top records, with
-// descriptions that grow from batch to batch and shrink again: the room bound for them changes.
+// descriptions that grow from batch to batch and shrink again: the buffers bound for them change.
 std::vector<Values> ManyRows() {
     std::vector<Values> rows;
     for (int i = 0; i < 2500; ++i) {
