@@ -198,6 +198,8 @@ void LinkParents(RunState& state) {
         links.lowestShown.clear();
         links.reach.clear();
     } else {
+        // Nothing looks a key up after this but walks by lookup, which this run does not take.
+        if (!state.keepKeys) state.records.ReleaseKeys();
         links.KeepAncestors(records, state.levelCount, state.hasDescription, parts);
     }
 }

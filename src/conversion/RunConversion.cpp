@@ -117,6 +117,8 @@ bool RunConversionWithReport(const RunSettings& settings, const ProblemReportReq
     try {
         // The level count is checked here, before any database work.
         state = std::make_unique<RunState>(settings.LevelCount, settings.IncludeParents);
+        // No key is looked up once the parents are linked, and the records never change again.
+        state->keepKeys = false;
 
         phase = "connecting to the database";
         progress.Phase(phase);

@@ -70,6 +70,12 @@ struct RunState {
     // results made once for all records are checked against.
     bool lookUpEveryStep = false;
 
+    // Whether the records keep their key index once the parents are linked. Only walks that
+    // look each ancestor up by key (lookUpEveryStep, or contexts with line breaks that call for
+    // it) and rows entered after the links (tests) need it then; the run lets it go, since at
+    // the link pass's peak it stands beside the child lists and the kept ancestors.
+    bool keepKeys = true;
+
     // How many threads make the parent links (LinkParents); 0 lets the number of records
     // decide, which gives one thread to a small run.
     std::size_t linkThreads = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/Error.h"
+#include "platform/InternalFault.h"
 #include "platform/TextConversions.h"
 #include "records/KeyFolding.h"
 
@@ -45,6 +46,7 @@ std::shared_ptr<ChildParent> ChildParents::Add(std::string_view child, std::stri
                                                std::string_view description,
                                                std::string_view context, std::string_view key,
                                                KeyHash keyHash) {
+    if (keysReleased_) ThrowKeysReleased();
     // The key as given, unless it is the child key.
     const bool keyIsChild = !key.empty() && key == child;
     const std::string_view texts[] = {child, parent, description, context,
@@ -101,7 +103,17 @@ std::int32_t ChildParents::SerialOf(const ChildParent& record) const {
     return serial;
 }
 
+void ChildParents::ReleaseKeys() noexcept {
+    byKey_.Release();
+    keysReleased_ = true;
+}
+
+void ChildParents::ThrowKeysReleased() {
+    throw InternalFault("a key was looked up or entered after the collection let go of its keys");
+}
+
 std::int32_t ChildParents::Find(std::string_view key, KeyHash hash) const {
+    if (keysReleased_) ThrowKeysReleased();
     // The empty key is never stored: entries added without a key cannot be found by key.
     if (key.empty()) return -1;
     const std::string_view folded = Folded(key);

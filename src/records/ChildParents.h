@@ -75,6 +75,13 @@ public:
     // A literal key must not be taken for a position.
     std::shared_ptr<ChildParent> Item(const char* key) const { return Item(std::string_view(key)); }
 
+    // Lets go of the key index for good, where no key will be looked up or entered again (a
+    // run, once its parents are linked): at a hundred million records its slots take a gigabyte
+    // that the records themselves do not need. Records stay reachable by position and serial; a
+    // look-up by key or an Add afterwards is a fault of the program (InternalFault).
+    void ReleaseKeys() noexcept;
+    bool KeysReleased() const noexcept { return keysReleased_; }
+
     // The hash a key is indexed under, for a caller that makes it ahead of the Add: it can
     // start fetching the part of the index that the Add will search (Prefetch) and overlap
     // those fetches with other work.
@@ -94,6 +101,8 @@ public:
     // instance exactly: every key that equals a record's key exactly folds alike.
     template <typename Matches>
     std::int32_t FindIf(KeyHash hash, Matches&& matches) const {
+        if (keysReleased_) [[unlikely]]
+            ThrowKeysReleased();
         const std::uint32_t serial = byKey_.Find(
             hash.value, [&](std::uint32_t s) { return matches(static_cast<std::int32_t>(s)); });
         return serial == HashIndex::kAbsent ? -1 : static_cast<std::int32_t>(serial);
@@ -149,6 +158,8 @@ private:
     std::shared_ptr<Store> store_;
     std::int32_t serials_ = 0;
     HashIndex byKey_;  // folded key -> serial
+    bool keysReleased_ = false;
+    [[noreturn]] static void ThrowKeysReleased();
     // Buffer to fold a key; kept so that folding does not allocate each time.
     mutable std::string foldScratch_;
     // Whether the record of the serial has the key whose folded form is `folded`; folds the

@@ -21,6 +21,13 @@ public:
 
     std::size_t Size() const noexcept { return size_; }
 
+    // Takes out every entry and gives the slots' memory back.
+    void Release() noexcept {
+        std::vector<Slot>().swap(slots_);
+        size_ = 0;
+        mask_ = 0;
+    }
+
     // The id under `hash` for which `matches(id)` is true, or kAbsent.
     template <typename Matches>
     std::uint32_t Find(std::uint32_t hash, Matches&& matches) const {

@@ -149,11 +149,15 @@ TEST(ParentLinks, EveryRecordIsLaidOutAsTheWalkDoes) {
                         AddSourceRow(*state, row.child, row.parent, row.description, row.context);
                 }
                 walked.lookUpEveryStep = true;
-                // The links made by several threads, as a large run makes them.
+                // The links made by several threads, as a large run makes them; and, as in a
+                // run, the keys let go where no walk looks them up.
                 fast.linkThreads = 3;
+                fast.keepKeys = walked.keepKeys = false;
                 LinkParents(fast);
                 LinkParents(walked);
                 ASSERT_FALSE(fast.links.walkByLookup);
+                ASSERT_TRUE(fast.records.KeysReleased());
+                ASSERT_FALSE(walked.records.KeysReleased());
                 ASSERT_EQ(fast.links.keptLevels, levels <= 16 ? levels : 0);
                 ASSERT_EQ(fast.records.Count(), walked.records.Count());
                 for (std::int32_t position = 1; position <= fast.records.Count(); ++position) {

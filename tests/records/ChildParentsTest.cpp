@@ -13,6 +13,7 @@ namespace levelizer {
 namespace {
 
 using testing::ExpectError;
+using testing::ExpectInternalFault;
 
 std::vector<std::string> Children(const ChildParents& records) {
     std::vector<std::string> children;
@@ -122,6 +123,30 @@ TEST(ChildParents, EntryWithoutKeyIsFoundByPositionNeverByKey) {
     // Any number of entries may go without a key.
     records.Add("C", "", "", "");
     EXPECT_EQ(records.Count(), 3);
+}
+
+// A run lets go of the key index once its parents are linked: the records stay whole and
+// reachable by position and serial, and any use of a key after that is the program's fault,
+// never a silent miss.
+TEST(ChildParents, ReleasedKeysLeaveTheRecordsAndRefuseEveryUseOfAKey) {
+    ChildParents records;
+    records.Add("A", "", "", "", "a");
+    const auto b = records.Add("B", "A", "", "", "b");
+    records.ReleaseKeys();
+    EXPECT_TRUE(records.KeysReleased());
+    EXPECT_EQ(records.Count(), 2);
+    EXPECT_EQ(records.Item(2), b);
+    EXPECT_EQ(records.SerialOf(*b), 1);
+    EXPECT_EQ(Children(records), (std::vector<std::string>{"A", "B"}));
+    const std::function<void()> uses[] = {
+        [&] { records.Item("a"); },
+        [&] { records.Find("b", records.HashOfKey("b")); },
+        [&] { records.FindIf(records.HashOfKey("b"), [](std::int32_t) { return true; }); },
+        [&] { records.Add("C", "", "", "", "c"); },
+        [&] { records.Add("D", "", "", ""); },
+    };
+    for (const auto& use : uses) ExpectInternalFault(use);
+    EXPECT_EQ(records.Count(), 2);
 }
 
 TEST(ChildParents, KeysIgnoreLetterCaseBeyondAscii) {
