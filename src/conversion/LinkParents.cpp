@@ -39,7 +39,7 @@ public:
         if (serial + kSlotAhead >= begin_ && serial + kSlotAhead < end_) {
             Ahead& ahead = At(serial + kSlotAhead);
             ahead.hash =
-                records_.HashOfKey(ParentLookup(serial + kSlotAhead, aheadRoom_), foldRoom_);
+                records_.HashOfKey(ParentLookup(serial + kSlotAhead, aheadKey_), aheadFolded_);
             ahead.candidate = -1;
             records_.Prefetch(ahead.hash);
         }
@@ -89,10 +89,10 @@ private:
     };
     Ahead& At(std::int32_t serial) { return ring_[static_cast<std::size_t>(serial) % kRing]; }
 
-    bool IsKeyOf(std::int32_t candidate, std::string_view key) {
+    // Compared in place: a record's lookup key is never built for a candidate.
+    bool IsKeyOf(std::int32_t candidate, std::string_view key) const {
         const ChildParent& record = records_.BySerial(candidate);
-        return LookupKey(state_.hasContext, record.Context(), record.Child(), candidateRoom_) ==
-               key;
+        return IsLookupKey(key, state_.hasContext, record.Context(), record.Child());
     }
 
     const RunState& state_;
@@ -101,9 +101,8 @@ private:
     std::int32_t end_;
     std::array<Ahead, kRing> ring_{};
     // Buffers of this resolver's own, so that resolvers on several threads share none.
-    std::string aheadRoom_;
-    std::string foldRoom_;
-    std::string candidateRoom_;
+    std::string aheadKey_;
+    std::string aheadFolded_;
 };
 
 }  // namespace

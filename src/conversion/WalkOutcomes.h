@@ -40,7 +40,7 @@ struct WalkOutcomes {
 };
 
 // A few linear passes over the parent links of `state`, which must have been made for every
-// record (LinkParents; Error 9 otherwise); reads no key text.
+// record (LinkParents; an InternalFault otherwise); reads no key text.
 WalkOutcomes MeasureWalks(const RunState& state);
 
 }  // namespace levelizer
